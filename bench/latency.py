@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""What the user feels, on the real binary under X, side by side with Flameshot:
+request -> overlay mapped, -> overlay painted, Enter -> PNG on the clipboard, and
+memory (RSS and PSS over every process of the app) idle and with an overlay shown.
+
+Run through bench/run, which starts the private X session. Prints one table."""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, XK, display as xdisplay
+from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from support import desktop as d  # noqa: E402
+
+RUNS = int(os.environ.get("BENCH_RUNS", "10"))
+W, H = 1920, 1080
+PROBE = (960, 700)  # a desktop pixel the overlays change (dim mask)
+
+
+class Clock:
+    """Watches the X server for the first full-screen window mapped."""
+
+    def __init__(self):
+        self.x = xdisplay.Display()
+        self.root = self.x.screen().root
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.x.sync()
+
+    def drain(self):
+        while self.x.pending_events():
+            self.x.next_event()
+
+    def press(self, keysym_name, modifiers=()):
+        codes = [self.x.keysym_to_keycode(XK.string_to_keysym(m))
+                 for m in (*modifiers, keysym_name)]
+        for code in codes:
+            xtest.fake_input(self.x, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.x, X.KeyRelease, code)
+        self.x.sync()
+
+    def wait_fullscreen_map(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.x.pending_events():
+                time.sleep(0.0005)
+                continue
+            event = self.x.next_event()
+            if event.type == X.MapNotify:
+                try:
+                    geometry = event.window.get_geometry()
+                except Exception:
+                    continue
+                if geometry.width >= W and geometry.height >= H:
+                    return time.monotonic()
+        raise AssertionError("no full-screen window was mapped")
+
+
+def probe_pixel():
+    return d.screen_pixels(PROBE[0], PROBE[1], 1, 1)[0][0]
+
+
+def wait_painted(before, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if probe_pixel() != before:
+            return time.monotonic()
+        time.sleep(0.001)
+    raise AssertionError("the overlay never changed the screen")
+
+
+def wait_clipboard_png(timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        out = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                             capture_output=True)
+        if out.returncode == 0 and out.stdout.startswith(b"\x89PNG"):
+            return time.monotonic()
+        time.sleep(0.002)
+    raise AssertionError("no PNG reached the clipboard")
+
+
+def process_tree(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(parent, []).append(int(entry))
+            except OSError:
+                pass
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(children.get(p, []))
+    return tree
+
+
+def memory_mib(pid):
+    rss = pss = 0
+    for p in process_tree(pid):
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Rss:"):
+                        rss += int(line.split()[1])
+                    elif line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+        except OSError:
+            pass
+    return rss / 1024, pss / 1024
+
+
+class Quorvelle:
+    name = "Quorvelle Print"
+
+    def start(self):
+        self.app = d.App(args=["--autostart"]).start()  # startHidden: no main window
+        time.sleep(4.0)
+        return self.app.proc.pid
+
+    def request(self, clock):
+        clock.press("Print")
+
+    def select_and_copy(self, clock):
+        d.drag(400, 300, 1400, 900, steps=4)
+        clock.press("Return")
+
+    def wait_closed(self):
+        self.app.wait_no_overlay()
+        time.sleep(1.0)  # the overlay page reloads for the next cycle
+
+    def cancel(self, clock):
+        clock.press("Escape")
+        self.wait_closed()
+
+    def stop(self):
+        self.app.cleanup()
+
+
+class Flameshot:
+    name = "Flameshot"
+
+    def start(self):
+        self.home = tempfile.mkdtemp(prefix="flameshot-home-")
+        os.makedirs(os.path.join(self.home, ".config", "flameshot"))
+        with open(os.path.join(self.home, ".config", "flameshot", "flameshot.ini"), "w") as f:
+            f.write("[General]\nshowStartupLaunchMessage=false\nshowHelp=false\nshowDesktopNotification=false\n"
+                    "disabledTrayIcon=true\ncopyAndCloseAfterUpload=false\nshowSidePanelButton=false\n")
+        self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        self.proc = subprocess.Popen(["flameshot"], env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        time.sleep(4.0)
+        return self.proc.pid
+
+    def request(self, clock):
+        # Flameshot has no global shortcut of its own on X11: the desktop's
+        # shortcut runs "flameshot gui", which hands the request to the daemon.
+        subprocess.Popen(["flameshot", "gui"], env=self.env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+
+    def select_and_copy(self, clock):
+        d.drag(400, 300, 1400, 900, steps=4)
+        time.sleep(0.2)
+        clock.press("Return")
+
+    def wait_closed(self):
+        d.wait_for(lambda: not fullscreen_windows(), timeout=10, what="flameshot closed")
+        time.sleep(1.0)
+
+    def cancel(self, clock):
+        clock.press("Escape")
+        self.wait_closed()
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def fullscreen_windows():
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True)
+    found = []
+    for w in out.stdout.decode().split():
+        try:
+            if d.window_geometry(w)[2:] == (W, H):
+                found.append(w)
+        except Exception:
+            pass
+    return found
+
+
+def measure(tool):
+    pid = tool.start()
+    idle = memory_mib(pid)
+    clock = Clock()
+    mapped, painted, copied, shown = [], [], [], None
+    for run in range(RUNS + 1):  # the first run warms up and is not counted
+        d.xdotool("mousemove", 50, 50)
+        before = probe_pixel()
+        clock.drain()
+        t0 = time.monotonic()
+        tool.request(clock)
+        t_map = clock.wait_fullscreen_map()
+        t_paint = wait_painted(before)
+        time.sleep(0.3)
+        if shown is None and run == 1:
+            shown = memory_mib(pid)
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
+        tool.select_and_copy(clock)
+        t_enter = time.monotonic()
+        t_clip = wait_clipboard_png()
+        tool.wait_closed()
+        if run:
+            mapped.append((t_map - t0) * 1000)
+            painted.append((t_paint - t0) * 1000)
+            copied.append((t_clip - t_enter) * 1000)
+    tool.stop()
+    return {
+        "request -> overlay mapped (ms)": statistics.median(mapped),
+        "request -> overlay painted (ms)": statistics.median(painted),
+        "Enter -> PNG on clipboard (ms)": statistics.median(copied),
+        "idle RSS (MiB)": idle[0], "idle PSS (MiB)": idle[1],
+        "overlay shown RSS (MiB)": shown[0], "overlay shown PSS (MiB)": shown[1],
+    }
+
+
+def main():
+    d.paint_root_pattern(W, H)
+    ours = measure(Quorvelle())
+    theirs = measure(Flameshot())
+    print(f"\nmedian of {RUNS} runs, screen {W}x{H}")
+    print(f"{'measure':34} {'Quorvelle':>10} {'Flameshot':>10} {'ratio':>7}")
+    for key in ours:
+        print(f"{key:34} {ours[key]:10.1f} {theirs[key]:10.1f} {ours[key] / theirs[key]:7.2f}")
+
+
+if __name__ == "__main__":
+    main()

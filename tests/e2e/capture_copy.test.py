@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""The capture cycle as a user runs it: shortcut, frozen overlay, drag, copy or
+cancel, on a desktop showing a known pattern."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import desktop as d  # noqa: E402
+
+SCREEN_W, SCREEN_H = 1920, 1080
+DIM = (20, 12, 4)  # the overlay's dim colour, drawn at half opacity
+COPIED = "Captura copiada para a área de transferência"
+
+
+def assert_region_is_pattern(test, image, left, top):
+    mismatches = [(x, y) for y in range(image.height) for x in range(image.width)
+                  if image.pixel(x, y) != (*d.pattern_rgb(left + x, top + y), 255)]
+    test.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the desktop")
+
+
+class CaptureCycle(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        d.paint_root_pattern(SCREEN_W, SCREEN_H)
+        cls.app = d.App().start()
+        cls.app.wait_ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.cleanup()
+
+    def setUp(self):
+        self.assertIsNone(self.app.proc.poll(), "the program ended")
+        self.app.wait_no_overlay()
+        d.xdotool("mousemove", 1800, 1000)
+
+    def capture(self):
+        d.key("Print")
+        return self.app.wait_overlays()[0]
+
+    def test_copy_puts_exactly_the_selected_pixels_on_the_clipboard(self):
+        notifications = d.NotificationWatch()
+        self.addCleanup(notifications.close)
+        d.clear_clipboard()
+
+        overlay = self.capture()
+        self.assertEqual(d.window_geometry(overlay), (0, 0, SCREEN_W, SCREEN_H))
+        self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window is hidden by the capture")
+        # The overlay shows the frozen desktop under the half-transparent dim mask.
+        shown = d.screen_pixels(200, 600, 40, 40)
+        for y in range(0, 40, 3):
+            for x in range(0, 40, 3):
+                expected = [(p + c) / 2 for p, c in zip(d.pattern_rgb(200 + x, 600 + y), DIM)]
+                for got, want in zip(shown[y][x], expected):
+                    self.assertLessEqual(abs(got - want), 3, f"pixel {(200 + x, 600 + y)}")
+
+        d.drag(300, 400, 620, 610)
+        d.key("Return")
+        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        self.assertEqual((image.width, image.height), (320, 210))
+        assert_region_is_pattern(self, image, 300, 400)
+        d.wait_for(lambda: notifications.seen(COPIED), what="the copy notification")
+        self.app.wait_no_overlay()
+        self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window stays hidden")
+
+    def test_escape_and_right_click_end_the_cycle(self):
+        for end in (lambda: d.key("Escape"), lambda: d.click(900, 500, button=3)):
+            self.capture()
+            end()
+            self.app.wait_no_overlay()
+
+    def test_right_click_on_a_selection_drops_it_and_keeps_the_overlay(self):
+        self.capture()
+        d.drag(500, 500, 700, 650)
+        d.click(600, 560, button=3)
+        time.sleep(0.5)
+        self.assertTrue(d.visible_windows(d.OVERLAY_TITLE))
+        d.key("Escape")
+        self.app.wait_no_overlay()
+
+    def test_two_quick_presses_open_one_cycle(self):
+        d.xdotool("key", "Print", "Print")
+        self.app.wait_overlays()
+        time.sleep(1.0)
+        d.key("Escape")
+        self.app.wait_no_overlay()
+        # A second, dropped request would have opened a new cycle by now.
+        time.sleep(1.0)
+        self.assertFalse(d.visible_windows(d.OVERLAY_TITLE))
+
+    def test_the_next_capture_after_a_cancel_freezes_the_new_desktop(self):
+        self.capture()
+        d.key("Escape")
+        self.app.wait_no_overlay()
+        d.clear_clipboard()
+        self.capture()
+        d.drag(1000, 100, 1100, 180)
+        d.key("ctrl+c")
+        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        self.assertEqual((image.width, image.height), (100, 80))
+        assert_region_is_pattern(self, image, 1000, 100)
+        self.app.wait_no_overlay()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,239 @@
+"""Drives the real program from outside, as a user would: X input through xdotool,
+screen pixels through Xlib, the clipboard through xclip, notifications off the bus.
+
+Every test runs inside tests/support/desktop-session (Xvfb, openbox, D-Bus, dunst).
+"""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay
+
+from . import png
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+BINARY = os.environ.get("QUORVELLE_BINARY", os.path.join(ROOT, "build", "quorvelle-print"))
+MAIN_TITLE = "Quorvelle Print"
+OVERLAY_TITLE = "Quorvelle Print — Captura"
+
+
+def wait_for(predicate, timeout=20.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def run(*args, check=True, **kwargs):
+    return subprocess.run(args, check=check, capture_output=True, **kwargs)
+
+
+# ------------------------------------------------------------------ screen pattern
+
+def pattern_rgb(x, y):
+    """The colour the test pattern has at desktop pixel (x, y): 8 x 8 blocks."""
+    bx, by = x // 8, y // 8
+    return ((bx * 37 + by * 11) & 255, (by * 53 + 7) & 255, (bx * 19 + by * 29 + 91) & 255)
+
+
+def _pattern_row_bgrx(y, width):
+    by = y // 8
+    blocks = []
+    for bx in range((width + 7) // 8):
+        r, g, b = pattern_rgb(bx * 8, by * 8)
+        blocks.append(bytes((b, g, r, 0)) * 8)
+    return b"".join(blocks)[:width * 4]
+
+
+def paint_root_pattern(width, height):
+    """Makes the test pattern the root window's background, so the desktop shows
+    it wherever no window covers it."""
+    d = xdisplay.Display()
+    screen = d.screen()
+    root = screen.root
+    depth = screen.root_depth
+    pixmap = root.create_pixmap(width, height, depth)
+    gc = pixmap.create_gc()
+    for top in range(0, height, 8):
+        rows = min(8, height - top)
+        pixmap.put_image(gc, 0, top, width, rows, X.ZPixmap, depth, 0,
+                         _pattern_row_bgrx(top, width) * rows)
+    root.change_attributes(background_pixmap=pixmap)
+    root.clear_area(0, 0, 0, 0)
+    d.sync()
+    d.close()
+
+
+def screen_pixels(x, y, width, height):
+    """RGB tuples of a rectangle of the screen as it is shown now, row by row."""
+    d = xdisplay.Display()
+    image = d.screen().root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+    d.close()
+    raw = image.data
+    return [[(raw[(row * width + col) * 4 + 2], raw[(row * width + col) * 4 + 1],
+              raw[(row * width + col) * 4]) for col in range(width)] for row in range(height)]
+
+
+# ------------------------------------------------------------------ windows and input
+
+def xdotool(*args, check=True):
+    return run("xdotool", *[str(a) for a in args], check=check).stdout.decode().strip()
+
+
+def visible_windows(name):
+    out = xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False)
+    return [w for w in out.split() if w]
+
+
+def window_geometry(window):
+    """(x, y, width, height) of a window's inside on the desktop."""
+    out = run("xwininfo", "-id", window).stdout.decode()
+    fields = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, _, value = line.strip().partition(":")
+            fields[key.strip()] = value.strip()
+    return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+            int(fields["Width"]), int(fields["Height"]))
+
+
+def drag(x1, y1, x2, y2, steps=8):
+    xdotool("mousemove", x1, y1)
+    time.sleep(0.05)
+    xdotool("mousedown", 1)
+    for i in range(1, steps + 1):
+        xdotool("mousemove", x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps)
+        time.sleep(0.02)
+    xdotool("mouseup", 1)
+    time.sleep(0.1)
+
+
+def key(*names):
+    xdotool("key", "--clearmodifiers", *names)
+
+
+def click(x, y, button=1):
+    xdotool("mousemove", x, y)
+    time.sleep(0.05)
+    xdotool("click", button)
+
+
+# ------------------------------------------------------------------ clipboard
+
+def clipboard_targets():
+    result = run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o", check=False, timeout=10)
+    return result.stdout.decode().split() if result.returncode == 0 else []
+
+
+def clipboard_png():
+    result = run("xclip", "-selection", "clipboard", "-t", "image/png", "-o", check=False, timeout=10)
+    if result.returncode != 0 or not result.stdout.startswith(png.SIGNATURE):
+        return None
+    return png.decode(result.stdout)
+
+
+def clear_clipboard():
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True, timeout=10)
+
+
+# ------------------------------------------------------------------ notifications
+
+class NotificationWatch:
+    """Records the bodies of notifications sent on the session bus."""
+
+    def __init__(self):
+        self._log = tempfile.NamedTemporaryFile(prefix="notify-", delete=False)
+        self._proc = subprocess.Popen(
+            ["dbus-monitor", "--session", "interface='org.freedesktop.Notifications',member='Notify'"],
+            stdout=self._log, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+
+    def text(self):
+        with open(self._log.name, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def seen(self, body):
+        return f'"{body}"' in self.text()
+
+    def close(self):
+        self._proc.terminate()
+        self._proc.wait()
+        os.unlink(self._log.name)
+
+
+# ------------------------------------------------------------------ the program
+
+class App:
+    """One run of the program with its own HOME and XDG folders."""
+
+    def __init__(self, home=None, args=(), env=None):
+        self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "NO_AT_BRIDGE": "1",
+        })
+        self.env.update(env or {})
+        self.args = list(args)
+        self.proc = None
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.home, ".config", "app.quorvelle.print", "settings.json")
+
+    @property
+    def autostart_path(self):
+        return os.path.join(self.home, ".config", "autostart", "app.quorvelle.print.desktop")
+
+    def start(self):
+        self.proc = subprocess.Popen([BINARY, *self.args], env=self.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return self
+
+    def launch_again(self, *args, timeout=20):
+        """A second launch of the program; returns its exit status."""
+        return subprocess.run([BINARY, *args], env=self.env, capture_output=True,
+                              timeout=timeout).returncode
+
+    def wait_main_window(self, timeout=30):
+        return wait_for(lambda: visible_windows(MAIN_TITLE), timeout, what="main window")[0]
+
+    def wait_overlays(self, count=1, timeout=20):
+        return wait_for(lambda: len(visible_windows(OVERLAY_TITLE)) >= count and visible_windows(OVERLAY_TITLE),
+                        timeout, what=f"{count} overlay(s) shown")
+
+    def wait_no_overlay(self, timeout=20):
+        wait_for(lambda: not visible_windows(OVERLAY_TITLE), timeout, what="overlays hidden")
+
+    def wait_ready(self, settle=1.5):
+        """The program is up when its main window shows; the overlay pages load
+        alongside, so give them a moment before the first capture."""
+        window = self.wait_main_window()
+        time.sleep(settle)
+        return window
+
+    def output(self):
+        return self.proc.stdout.read().decode("utf-8", "replace") if self.proc.stdout else ""
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def cleanup(self):
+        self.stop()
+        shutil.rmtree(self.home, ignore_errors=True)
