@@ -1,0 +1,38 @@
+#!/usr/bin/python3
+"""With the desktop scaled by 2 (GDK_SCALE=2) the overlay still covers the
+monitor exactly and a copy keeps the full physical resolution."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import desktop as d  # noqa: E402
+
+
+class HiDpi(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        d.paint_root_pattern(1920, 1080)
+        cls.app = d.App(env={"GDK_SCALE": "2"}).start()
+        cls.app.wait_ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.cleanup()
+
+    def test_overlay_covers_the_monitor_and_copies_physical_pixels(self):
+        d.key("Print")
+        overlay = self.app.wait_overlays()[0]
+        self.assertEqual(d.window_geometry(overlay), (0, 0, 1920, 1080))
+        d.clear_clipboard()
+        d.drag(300, 400, 620, 610)
+        d.key("Return")
+        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        self.assertEqual((image.width, image.height), (320, 210))
+        for x, y in ((0, 0), (319, 209), (160, 105), (41, 7)):
+            self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(300 + x, 400 + y), 255))
+        self.app.wait_no_overlay()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""One overlay per monitor, each exactly over its monitor and showing that
+monitor's own pixels; a selection on the second monitor copies its pixels.
+Runs in a session with monitors 1024x768 at (0,0) and 1280x720 at (1024,0)."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import desktop as d  # noqa: E402
+
+MONITORS = [(0, 0, 1024, 768), (1024, 0, 1280, 720)]
+DIM = (20, 12, 4)
+
+
+class TwoMonitors(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        d.paint_root_pattern(2304, 768)
+        cls.app = d.App().start()
+        cls.app.wait_ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.cleanup()
+
+    def test_each_monitor_gets_its_own_overlay_and_copy_reads_the_second(self):
+        d.xdotool("mousemove", 5, 760)
+        d.key("Print")
+        overlays = self.app.wait_overlays(count=2)
+        self.assertEqual(sorted(d.window_geometry(w) for w in overlays), MONITORS)
+        for left, top, width, height in MONITORS:
+            x, y = left + width // 2, top + height - 60
+            shown = d.screen_pixels(x, y, 1, 1)[0][0]
+            expected = [(p + c) / 2 for p, c in zip(d.pattern_rgb(x, y), DIM)]
+            for got, want in zip(shown, expected):
+                self.assertLessEqual(abs(got - want), 3, f"monitor at {left},{top}")
+
+        d.clear_clipboard()
+        d.drag(1100, 100, 1400, 300)
+        d.key("Return")
+        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        self.assertEqual((image.width, image.height), (300, 200))
+        for x, y in ((0, 0), (299, 199), (150, 100), (33, 177)):
+            self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(1100 + x, 100 + y), 255))
+        self.app.wait_no_overlay()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
