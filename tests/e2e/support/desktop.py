@@ -237,3 +237,39 @@ class App:
     def cleanup(self):
         self.stop()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+def close_window(window):
+    """Asks the window manager to close a window, as Alt+F4 or a close button would."""
+    d = xdisplay.Display()
+    from Xlib.protocol import event as xevent
+    root = d.screen().root
+    message = xevent.ClientMessage(window=d.create_resource_object("window", int(window)),
+                                   client_type=d.intern_atom("_NET_CLOSE_WINDOW"),
+                                   data=(32, [X.CurrentTime, 2, 0, 0, 0]))
+    root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    d.sync()
+    d.close()
+
+
+class TrayWatcher:
+    """The test's StatusNotifierWatcher, acting as the desktop's panel."""
+
+    SCRIPT = os.path.join(ROOT, "tests", "support", "sni_watcher.py")
+
+    def __init__(self):
+        ready = tempfile.mktemp(prefix="watcher-ready-")
+        self._proc = subprocess.Popen(["/usr/bin/python3", self.SCRIPT, "serve", "--ready-file", ready],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(ready), what="the tray watcher")
+        os.unlink(ready)
+
+    def ask(self, *args, timeout=30):
+        import json
+        out = run("/usr/bin/python3", self.SCRIPT, *args, "--timeout", str(timeout), timeout=timeout + 10)
+        text = out.stdout.decode().strip()
+        return json.loads(text) if text else None
+
+    def close(self):
+        self._proc.terminate()
+        self._proc.wait()

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""Start-up, the tray, the single instance and quitting, seen from outside."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import desktop as d  # noqa: E402
+
+MENU = ["Capturar tela", "Abrir Quorvelle Print", "", "Sair"]
+
+
+class Startup(unittest.TestCase):
+    def setUp(self):
+        self.tray = d.TrayWatcher()
+        self.addCleanup(self.tray.close)
+
+    def start(self, *args):
+        app = d.App(args=args).start()
+        self.addCleanup(app.cleanup)
+        return app
+
+    def menu_labels(self):
+        return [entry.get("label", "") if entry.get("type") != "separator" else ""
+                for entry in self.tray.ask("layout")]
+
+    def test_window_tray_second_launch_and_quit(self):
+        app = self.start()
+        window = app.wait_main_window()
+        self.assertEqual(d.window_geometry(window), ((1920 - 420) // 2, (1080 - 490) // 2, 420, 490))
+        self.assertEqual(self.menu_labels(), MENU)
+        self.assertIn("Quorvelle Print", str(self.tray.ask("properties").get("ToolTip")))
+
+        # A second launch hands over and brings the minimised, then the hidden window back.
+        d.xdotool("windowminimize", "--sync", window)
+        self.assertEqual(app.launch_again(), 0)
+        app.wait_main_window()
+        d.close_window(window)  # a system close request hides the window
+        d.wait_for(lambda: not d.visible_windows(d.MAIN_TITLE), what="main window hidden")
+        self.assertIsNone(app.proc.poll(), "closing the window does not end the program")
+        self.assertEqual(app.launch_again(), 0)
+        app.wait_main_window()
+
+        self.tray.ask("click", "Sair")
+        self.assertEqual(app.proc.wait(15), 0)
+
+    def test_login_start_stays_in_the_tray_until_opened(self):
+        app = self.start("--autostart")
+        self.tray.ask("wait-item")
+        time.sleep(1.5)
+        self.assertFalse(d.visible_windows(d.MAIN_TITLE))
+        self.tray.ask("click", "Abrir Quorvelle Print")
+        window = app.wait_main_window()
+        d.close_window(window)
+        d.wait_for(lambda: not d.visible_windows(d.MAIN_TITLE), what="main window hidden")
+        self.tray.ask("activate")  # a left click on the icon
+        app.wait_main_window()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
