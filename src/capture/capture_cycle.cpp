@@ -116,7 +116,7 @@ void CaptureCycle::end_cycle(std::optional<Generation> only) {
         ready_overlays_.clear();
     }
     for (const std::string& label : windows_.labels()) {
-        if (!overlay_index(label)) continue;
+        if (!label.starts_with(kOverlayLabelPrefix)) continue;
         windows_.hide(label);
         windows_.emit(label, "overlay:reset", "null");
     }
