@@ -41,6 +41,7 @@ void Hotkeys::replace_in_force(const std::string& accelerator) {
 }
 
 HotkeyChange Hotkeys::set(const std::string& accelerator) {
+    std::lock_guard change(change_mutex_);
     const std::string current = in_force();
     if (accelerator == current) return {true, current};
     if (!register_accelerator(accelerator)) return {false, current};
@@ -51,11 +52,13 @@ HotkeyChange Hotkeys::set(const std::string& accelerator) {
 }
 
 void Hotkeys::pause() {
+    std::lock_guard change(change_mutex_);
     const std::string current = in_force();
     if (!current.empty()) unregister_accelerator(current);
 }
 
 void Hotkeys::resume() {
+    std::lock_guard change(change_mutex_);
     const std::string current = in_force();
     if (!current.empty()) register_accelerator(current);
 }

@@ -1,6 +1,9 @@
 // The capture shortcut: the accelerator in force (the one registered now, ""
-// when none) behind its own lock, and the operations that change it. The lock is
-// never held across a call into the shortcut service.
+// when none) behind its own lock, and the operations that change it. That lock
+// is never held across a call into the shortcut service. The commands that
+// change the registration (set, pause, resume) run one at a time under a second
+// lock, so two of them never interleave their registrations; the event loop
+// never takes it, so waiting there for a registration cannot deadlock.
 #pragma once
 
 #include <mutex>
@@ -44,6 +47,7 @@ private:
 
     ShortcutService& shortcuts_;
     SettingsStore& settings_;
+    std::mutex change_mutex_;
     mutable std::mutex mutex_;
     std::string in_force_;
 };
