@@ -60,13 +60,15 @@ std::vector<ReadCase> read_cases() {
     };
 }
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 class SettingsReading : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsReading, GivesTheValuesOrNothing) {
     EXPECT_EQ(parse_settings(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingsReading, ::testing::ValuesIn(read_cases()),
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsReading, ::testing::ValuesIn(read_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -75,6 +77,8 @@ struct WriteCase {
     std::string expected;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 class SettingsWriting : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(SettingsWriting, WritesExactBytes) {
@@ -82,7 +86,7 @@ TEST_P(SettingsWriting, WritesExactBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsWriting,
+    Settings, SettingsWriting,
     ::testing::Values(
         WriteCase{"FirstRunLaunchOn", {std::nullopt, true, true},
                   "{\n  \"hotkey\": null,\n  \"launchAtLogin\": true,\n  \"startHidden\": true\n}"},
