@@ -38,6 +38,8 @@ X11ScreenReader::~X11ScreenReader() {
 }
 
 std::optional<CaptureBuffer> X11ScreenReader::read(const MonitorRect& rect) {
+    // A colour map may have changed since the last read.
+    if (!colours_.palette.empty()) colours_ = default_screen_colours(display_);
     CaptureBuffer buffer;
     if (shm_usable_) {
         if (read_shared(rect, buffer)) return buffer;

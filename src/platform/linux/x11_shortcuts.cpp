@@ -21,14 +21,12 @@ X11ShortcutService::X11ShortcutService() {
 
 X11ShortcutService::~X11ShortcutService() {
     if (!grabs_) return;
-    run_on_main_loop([this] {
-        gdk_window_remove_filter(gdk_get_default_root_window(), X11ShortcutFilter::filter, this);
-        grabs_.reset();
-    });
+    gdk_window_remove_filter(gdk_get_default_root_window(), X11ShortcutFilter::filter, this);
+    grabs_.reset();
 }
 
 void X11ShortcutService::set_handler(Handler handler) {
-    run_on_main_loop([&] { handler_ = std::move(handler); });
+    handler_ = std::move(handler);
 }
 
 bool X11ShortcutService::register_shortcut(const Shortcut& shortcut) {

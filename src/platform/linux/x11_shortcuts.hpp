@@ -10,9 +10,11 @@ namespace quorvelle::linux_host {
 
 class X11KeyGrabs;
 
-// Construct on the GTK main loop after gtk_init. Registrations may be requested
-// from any thread: they run on the main loop and the caller waits. Without an
-// X11 display (another GDK backend) every registration is refused.
+// Construct and destroy on the GTK main thread, after gtk_init. Set the handler
+// before the first registration (it is then only called on the main loop).
+// Registrations may be requested from any thread: they run on the main loop and
+// the caller waits. Without an X11 display (another GDK backend) every
+// registration is refused.
 class X11ShortcutService : public ShortcutService {
 public:
     X11ShortcutService();
