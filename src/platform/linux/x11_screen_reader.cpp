@@ -42,24 +42,31 @@ std::optional<CaptureBuffer> X11ScreenReader::read(const MonitorRect& rect) {
     if (!colours_.palette.empty()) colours_ = default_screen_colours(display_);
     CaptureBuffer buffer;
     if (shm_usable_) {
-        if (read_shared(rect, buffer)) return buffer;
-        // Shared memory failed: if a plain read of the same rect works, the
-        // failure was shared memory's own, so stop using it.
-        if (!read_plain(rect, buffer)) return std::nullopt;
-        shm_usable_ = false;
-        release_segment();
-        return buffer;
+        switch (read_shared(rect, buffer)) {
+        case SharedRead::Done:
+            return buffer;
+        case SharedRead::NoSegment:
+            break;
+        case SharedRead::Failed:
+            // If a plain read of the same rect works, the failure was shared
+            // memory's own, so stop using it.
+            if (!read_plain(rect, buffer)) return std::nullopt;
+            shm_usable_ = false;
+            release_segment();
+            return buffer;
+        }
     }
     if (read_plain(rect, buffer)) return buffer;
     return std::nullopt;
 }
 
-bool X11ScreenReader::read_shared(const MonitorRect& rect, CaptureBuffer& buffer) {
+X11ScreenReader::SharedRead X11ScreenReader::read_shared(const MonitorRect& rect,
+                                                         CaptureBuffer& buffer) {
     ImagePtr image(XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
                                    nullptr, &segment_, rect.width, rect.height));
-    if (!image) return false;
+    if (!image) return SharedRead::NoSegment;
     const auto bytes = static_cast<std::size_t>(image->bytes_per_line) * rect.height;
-    if (!ensure_segment(bytes)) return false;
+    if (!ensure_segment(bytes)) return SharedRead::NoSegment;
     image->data = segment_.shmaddr;
 
     X11ErrorTrap trap(display_);
@@ -71,7 +78,7 @@ bool X11ScreenReader::read_shared(const MonitorRect& rect, CaptureBuffer& buffer
         convert_to_bgra(*image, colours_, buffer.bytes.data());
     }
     image->data = nullptr;  // the segment is not the image's to free
-    return ok;
+    return ok ? SharedRead::Done : SharedRead::Failed;
 }
 
 bool X11ScreenReader::read_plain(const MonitorRect& rect, CaptureBuffer& buffer) {
@@ -105,8 +112,11 @@ bool X11ScreenReader::ensure_segment(std::size_t bytes) {
     // even if this process dies.
     shmctl(id, IPC_RMID, nullptr);
     if (!attached) {
+        // The server cannot reach this process's memory (a remote display, for
+        // one): it never will.
         shmdt(address);
         segment_ = {};
+        shm_usable_ = false;
         return false;
     }
     segment_size_ = bytes;

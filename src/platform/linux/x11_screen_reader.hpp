@@ -28,12 +28,17 @@ public:
     // the server cannot deliver them (for example a rect outside the screen).
     std::optional<CaptureBuffer> read(const MonitorRect& rect);
 
-    // Whether reads go through shared memory (false once it has failed).
+    // Whether reads go through shared memory (false once the server failed to
+    // use it).
     bool uses_shared_memory() const { return shm_usable_; }
 
 private:
-    // Reads through shared memory into the buffer; false when that failed.
-    bool read_shared(const MonitorRect& rect, CaptureBuffer& buffer);
+    enum class SharedRead {
+        Done,
+        NoSegment,  // no segment of that size this time (system limits)
+        Failed,     // the server did not deliver the pixels
+    };
+    SharedRead read_shared(const MonitorRect& rect, CaptureBuffer& buffer);
     bool read_plain(const MonitorRect& rect, CaptureBuffer& buffer);
     bool ensure_segment(std::size_t bytes);
     void release_segment();
