@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -130,6 +131,22 @@ TEST(X11ScreenService, ASecondCaptureShowsTheNewPixels) {
     ASSERT_TRUE(again.ok());
     ASSERT_EQ(again.value().buffers.size(), 1u);
     expect_matches(again.value(), other_gradient);
+}
+
+TEST(X11ScreenService, CapturesFromSeveralThreadsAtOnce) {
+    auto display = open_display();
+    auto window = cover_screen(display.get(), gradient);
+    X11ScreenService service;
+
+    std::vector<std::future<Result<ScreenCapture>>> captures;
+    for (int i = 0; i < 4; ++i)
+        captures.push_back(std::async(std::launch::async, [&] { return service.capture_monitors(); }));
+
+    for (auto& capture : captures) {
+        auto result = capture.get();
+        ASSERT_TRUE(result.ok());
+        expect_matches(result.value(), gradient);
+    }
 }
 
 // Two extra RandR monitors splitting the screen, as with two monitors side by
