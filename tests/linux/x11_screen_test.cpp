@@ -215,6 +215,19 @@ TEST(X11ScreenServiceOtherServers, ReadsWithoutSharedMemory) {
     expect_matches(again.value(), other_gradient);
 }
 
+TEST(X11ScreenServiceOtherServers, WithoutRandRTheWholeScreenIsOneMonitor) {
+    PrivateXServer server("800x600x24", {"-extension", "RANDR"});
+    auto display = open_display();
+    auto window = cover_screen(display.get(), gradient);
+    X11ScreenService service;
+
+    auto capture = service.capture_monitors();
+
+    ASSERT_TRUE(capture.ok()) << capture.failure().description;
+    EXPECT_EQ(capture.value().rects, (std::vector<MonitorRect>{{0, 0, 800, 600}}));
+    expect_matches(capture.value(), gradient);
+}
+
 TEST(X11ScreenServiceOtherServers, ReadsASixteenBitScreen) {
     PrivateXServer server("640x480x16");
     auto display = open_display();
