@@ -253,7 +253,8 @@ function renderToolbar(W, H) {
   }
   // The buttons may lay out wider than the nominal box; place by the real
   // width so the toolbar never leaves the view.
-  const width = Math.max(TOOLBAR_WIDTH, toolbar.el.offsetWidth);
+  if (toolbar.el.offsetWidth > 0) toolbar.width = toolbar.el.offsetWidth;
+  const width = Math.max(TOOLBAR_WIDTH, toolbar.width ?? 0);
   const placement = state.selection && !state.drag ? placeToolbar(normalize(state.selection), W, H, width) : null;
   toolbar.update({
     placement,
