@@ -36,6 +36,6 @@ export async function openPage(context, url, { width = 1000, height = 700 } = {}
     if (message.type() === "error") errors.push(message.text());
   });
   page.errors = errors;
-  await page.goto(url);
+  await page.goto(url, { waitUntil: "domcontentloaded" });
   return page;
 }
