@@ -86,6 +86,12 @@ export async function startFakeHost(handlers = {}) {
       }
       return;
     }
+    if (url.pathname === "/blank.html") {
+      // An empty page of the same origin, for tests that import page modules.
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Content-Security-Policy": CSP });
+      res.end("<!doctype html><title>blank</title>");
+      return;
+    }
     if (url.pathname === "/favicon.ico") {
       res.writeHead(204);
       res.end();
