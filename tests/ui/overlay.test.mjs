@@ -119,7 +119,7 @@ test("moving clamps to the view and a handle drag flips the selection", async ()
   assert.equal(await frame(), "-50px 0px 50px 70px");
 });
 
-test("every annotation kind is drawn into the exported PNG at the image's scale", async (t) => {
+test("every annotation kind is drawn into the exported PNG at the image's scale", async () => {
   // View (vx, vy) in the selection (50,50)–(350,250) exports at ((vx−50)·2, (vy−50)·2),
   // which shows image pixel (ex + 100, ey + 100).
   const exported = (ex, ey) => imagePixel(ex + 100, ey + 100);
@@ -162,20 +162,23 @@ test("every annotation kind is drawn into the exported PNG at the image's scale"
       assert.ok(orange > 100, `text pixels: ${orange}`);
     }],
   ];
+  await openOverlay();
   for (const [tool, act, check] of cases) {
-    await t.test(tool, async () => {
-      await openOverlay();
-      await drag([50, 50], [350, 250]);
-      await chooseTool(tool);
-      await act();
-      assert.equal(await isDisabled("undo"), false);
-      const png = await copyAndDecode();
-      assert.equal(png.width, 600);
-      assert.equal(png.height, 400);
+    await drag([50, 50], [350, 250]);
+    await chooseTool(tool);
+    await act();
+    assert.equal(await isDisabled("undo"), false, `${tool} committed`);
+    const png = await copyAndDecode();
+    assert.deepEqual([png.width, png.height], [600, 400]);
+    try {
       check(png);
-      await page.close();
-      page = null;
-    });
+    } catch (error) {
+      error.message = `${tool}: ${error.message}`;
+      throw error;
+    }
+    // A right click drops the selection and its annotation for the next kind.
+    await page.mouse.click(10, 10, { button: "right" });
+    assert.equal(await phase(), "idle");
   }
 });
 
