@@ -287,6 +287,30 @@ test("text editor: Enter, Esc, outside press, tool change and Ctrl+Z", async () 
   await host.waitForCommand("cancel_capture");
 });
 
+test("text editor: Shift+Enter breaks the line, Enter commits and copies; the size bar follows", async () => {
+  await openOverlay();
+  await drag([20, 20], [380, 200]);
+  await chooseTool("text");
+  await page.mouse.click(100, 100);
+  await page.keyboard.type("a");
+  await page.keyboard.press("Shift+Enter");
+  await page.keyboard.type("b");
+  assert.equal(await page.$eval(".ov-text-editor", (el) => el.value), "a\nb");
+  // The size bar sits 46 px above the editor and resizes the text live.
+  assert.deepEqual(await page.$eval(".ov-text-sizebar", (bar) => [bar.style.left, bar.style.top]), ["100px", "54px"]);
+  await page.$eval(".ov-text-sizebar .ov-slider", (s) => { s.value = "48"; s.dispatchEvent(new Event("input", { bubbles: true })); });
+  assert.equal(await page.$eval(".ov-text-editor", (el) => el.style.fontSize), "48px");
+  for (const part of [".ov-slider", ".ov-slider-value"]) {
+    await page.click(`.ov-text-sizebar ${part}`);
+    assert.equal(await page.evaluate(() => document.activeElement.className), "ov-text-editor", `focus back after ${part}`);
+    assert.equal(await page.$eval(".ov-text-editor", (el) => el.value), "a\nb");
+  }
+  await page.keyboard.press("Enter");
+  await host.waitForCommand("copy_image");
+  assert.equal(await page.isVisible(".ov-text-editor"), false);
+  assert.equal(await isDisabled("undo"), false);
+});
+
 test("copy while typing exports the open text without committing it", async () => {
   await openOverlay();
   await drag([50, 50], [350, 250]);
