@@ -196,7 +196,10 @@ test("undo, redo and the redo stack", async () => {
   await drag([20, 20], [380, 280]);
   await chooseTool("rect");
   const shapes = [[40, 40], [120, 40], [200, 40], [280, 40]];
-  const edge = ([x, y]) => [(x - 20) * 2, (y + 20 - 20) * 2]; // left edge, middle of a 40 × 40 box
+  // The middle of a 40 × 40 box's left edge, in the export of the selection
+  // from view (20, 20); the image pixel under an export pixel is 40 further on.
+  const edge = ([x, y]) => [(x - 20) * 2, (y + 20 - 20) * 2];
+  const under = ([ex, ey]) => imagePixel(ex + 40, ey + 40);
   for (const [x, y] of shapes.slice(0, 3)) await drag([x, y], [x + 40, y + 40]);
   await page.keyboard.press("Control+z");
   await page.keyboard.press("Control+z");
@@ -204,12 +207,12 @@ test("undo, redo and the redo stack", async () => {
   await page.keyboard.press("Control+Shift+Z");
   let png = await copyAndDecode();
   assertColor(png.pixel(...edge(shapes[1])), ORANGE, "redone second shape");
-  assertColor(png.pixel(...edge(shapes[2])), imagePixel(...edge(shapes[2]).map((v, i) => v + [40, 40][i])), "third shape still undone");
+  assertColor(png.pixel(...edge(shapes[2])), under(edge(shapes[2])), "third shape still undone");
   await drag(shapes[3], [shapes[3][0] + 40, shapes[3][1] + 40]);
   assert.equal(await isDisabled("redo"), true, "a new shape empties the redo stack");
   await page.keyboard.press("Control+y");
   png = await copyAndDecode();
-  assertColor(png.pixel(...edge(shapes[2])), imagePixel(...edge(shapes[2]).map((v) => v + 40)), "nothing to redo");
+  assertColor(png.pixel(...edge(shapes[2])), under(edge(shapes[2])), "nothing to redo");
   await page.click('.toolbar [data-action="undo"]');
   await page.click('.toolbar [data-action="undo"]');
   await page.click('.toolbar [data-action="undo"]');
