@@ -133,7 +133,7 @@ void SniItem::withdraw() {
 }
 
 void SniItem::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                        GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
     const Handlers& handlers = static_cast<SniItem*>(self)->handlers_;
     const std::string_view name = method;
     // Answer first: a handler may end the program.
@@ -143,7 +143,10 @@ void SniItem::on_method(GDBusConnection*, const gchar*, const gchar*, const gcha
     } else if (name == "SecondaryActivate") {
         handlers.secondary_activate();
     } else if (name == "ContextMenu") {
-        handlers.context_menu();
+        gint32 x = 0;
+        gint32 y = 0;
+        g_variant_get(parameters, "(ii)", &x, &y);
+        handlers.context_menu(x, y);
     }
     // Scroll has no meaning for this icon.
 }

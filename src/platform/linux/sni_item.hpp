@@ -26,7 +26,7 @@ public:
     struct Handlers {
         std::function<void()> activate;             // primary click
         std::function<void()> secondary_activate;   // middle click
-        std::function<void()> context_menu;         // host asks the item for its menu
+        std::function<void(int x, int y)> context_menu;  // host asks the item for its menu at x, y
     };
 
     static constexpr const char* kObjectPath = "/StatusNotifierItem";

@@ -86,9 +86,9 @@ Status SniTrayService::publish_on_bus(GDBusConnection* bus) {
     SniItem::Handlers handlers{
         [this] { report({TrayEventKind::Click, MouseButton::Left, ButtonState::Up}); },
         [this] { report({TrayEventKind::Click, MouseButton::Middle, ButtonState::Up}); },
-        [this] {
+        [this](int x, int y) {
             report({TrayEventKind::Click, MouseButton::Right, ButtonState::Up});
-            if (gtk_menu_ && !removed_) gtk_menu_->popup();
+            if (gtk_menu_ && !removed_) gtk_menu_->popup_at(x, y);
         },
     };
     auto item = SniItem::publish(bus, std::move(look), std::move(handlers));

@@ -30,6 +30,24 @@ void TrayGtkMenu::popup() {
     }
 }
 
+void TrayGtkMenu::popup_at(int x, int y) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
+    // The menu grabs the pointer for a trigger event; a press at the point
+    // stands in for the click the panel saw.
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(root));
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.button = GDK_BUTTON_SECONDARY;
+    trigger->button.x_root = trigger->button.x = x;
+    trigger->button.y_root = trigger->button.y = y;
+    gdk_event_set_device(trigger, pointer);
+    const GdkRectangle at = {x, y, 1, 1};
+    gtk_menu_popup_at_rect(menu_.get(), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
+}
+
 void TrayGtkMenu::on_activate(GtkMenuItem* item, gpointer self) {
     const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quorvelle-item-id"));
     static_cast<TrayGtkMenu*>(self)->on_item_(id ? id : "");

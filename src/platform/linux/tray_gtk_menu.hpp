@@ -24,8 +24,11 @@ public:
     TrayGtkMenu(const TrayGtkMenu&) = delete;
     TrayGtkMenu& operator=(const TrayGtkMenu&) = delete;
 
-    // Opens the menu at the pointer, for the event being handled (if any).
+    // Opens the menu at the pointer, for the click being handled.
     void popup();
+    // Opens the menu at a point of the screen (in GDK's coordinates) when there
+    // is no click to attach it to, as when a panel asks for it over D-Bus.
+    void popup_at(int x, int y);
     GtkMenu* widget() const { return menu_.get(); }
 
 private:

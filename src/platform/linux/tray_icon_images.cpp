@@ -8,6 +8,9 @@ namespace quorvelle::linux_host {
 namespace {
 
 Result<GObjectPtr<GdkPixbuf>> decode_png(const std::vector<std::uint8_t>& png) {
+    if (png.empty()) {
+        return Failure{"o ícone da bandeja está vazio"};
+    }
     GError* error = nullptr;
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", &error));
     if (loader && gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &error) &&
