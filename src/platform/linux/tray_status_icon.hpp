@@ -34,9 +34,10 @@ private:
     static void on_popup_menu(GtkStatusIcon* icon, guint button, guint time, gpointer self);
 
     const TrayIconImages& images_;
+    std::string tooltip_;
     TrayGtkMenu& menu_;
     IconHandler on_icon_;
-    GObjectPtr<GtkStatusIcon> icon_;
+    GObjectPtr<GtkStatusIcon> icon_;  // made when first shown: a new one shows at once
 };
 
 }  // namespace quorvelle::linux_host
