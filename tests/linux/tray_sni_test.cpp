@@ -140,6 +140,26 @@ TEST_F(TraySni, ItemMethodsReportClicksOfTheirButton) {
     EXPECT_TRUE(recorder_.menu_ids.empty());
 }
 
+TEST_F(TraySni, ContextMenuOpensTheMenuAtThePanelsPoint) {
+    const auto called = watcher_client({"context-menu", "300", "200"});
+    ASSERT_EQ(called.exit_status, 0) << called.err;
+    ASSERT_TRUE(run_until([] { return tray_test::open_popup_menu() != nullptr; }));
+    GtkMenu* menu = tray_test::open_popup_menu();
+    EXPECT_EQ(tray_test::menu_labels(menu),
+              (std::vector<std::string>{"Capturar tela", "Abrir Quorvelle Print", "---", "Sair"}));
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(menu))), &x, &y);
+    EXPECT_NEAR(x, 300, 2);
+    EXPECT_NEAR(y, 200, 2);
+
+    GtkWidget* open = tray_test::menu_item_labelled(menu, "Abrir Quorvelle Print");
+    ASSERT_NE(open, nullptr);
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), open, TRUE);
+    EXPECT_TRUE(run_until([&] { return !recorder_.menu_ids.empty(); }));
+    EXPECT_EQ(recorder_.menu_ids, std::vector<std::string>{"open"});
+}
+
 TEST_F(TraySni, RegistersAgainWhenTheWatcherRestarts) {
     const auto first = watcher_json({"wait-item"});
     watcher_.reset();

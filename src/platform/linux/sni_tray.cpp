@@ -55,7 +55,8 @@ Status SniTrayService::create(TrayIcon icon) {
         gtk_menu_ = std::make_unique<TrayGtkMenu>(icon_.menu, [this](const std::string& id) {
             if (!removed_ && icon_.on_menu) icon_.on_menu(id);
         });
-        status_icon_ = std::make_unique<TrayStatusIcon>(*images_, icon_.tooltip, *gtk_menu_,
+        status_icon_ = std::make_unique<TrayStatusIcon>(*images_, icon_.tooltip, icon_.menu_on_left_click,
+                                                        *gtk_menu_,
                                                         [this](const TrayIconEvent& event) { report(event); });
     }
     if (bus_) {
@@ -82,7 +83,8 @@ Status SniTrayService::publish_on_bus(GDBusConnection* bus) {
     if (!menu.ok()) {
         return menu.failure();
     }
-    SniItem::Look look{kItemId, icon_.tooltip, icon_.tooltip, images_->sni_pixmaps(), SniMenu::kObjectPath};
+    SniItem::Look look{kItemId,         icon_.tooltip,        icon_.tooltip, images_->sni_pixmaps(),
+                       SniMenu::kObjectPath, icon_.menu_on_left_click};
     SniItem::Handlers handlers{
         [this] { report({TrayEventKind::Click, MouseButton::Left, ButtonState::Up}); },
         [this] { report({TrayEventKind::Click, MouseButton::Middle, ButtonState::Up}); },

@@ -21,9 +21,13 @@ std::optional<MouseButton> button_of(const GdkEventButton* event) {
 
 }  // namespace
 
-TrayStatusIcon::TrayStatusIcon(const TrayIconImages& images, const std::string& tooltip, TrayGtkMenu& menu,
-                               IconHandler on_icon)
-    : images_(images), tooltip_(tooltip), menu_(menu), on_icon_(std::move(on_icon)) {}
+TrayStatusIcon::TrayStatusIcon(const TrayIconImages& images, const std::string& tooltip, bool menu_on_left_click,
+                               TrayGtkMenu& menu, IconHandler on_icon)
+    : images_(images),
+      tooltip_(tooltip),
+      menu_on_left_click_(menu_on_left_click),
+      menu_(menu),
+      on_icon_(std::move(on_icon)) {}
 
 TrayStatusIcon::~TrayStatusIcon() {
     if (icon_) {
@@ -64,8 +68,13 @@ gboolean TrayStatusIcon::on_button_press(GtkStatusIcon*, GdkEventButton* event, 
     }
     // The second press of a double click also arrives as a plain press first.
     const auto kind = event->type == GDK_2BUTTON_PRESS ? TrayEventKind::DoubleClick : TrayEventKind::Click;
+    auto* icon = static_cast<TrayStatusIcon*>(self);
     if (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS) {
-        static_cast<TrayStatusIcon*>(self)->on_icon_(TrayIconEvent{kind, *button, ButtonState::Down});
+        icon->on_icon_(TrayIconEvent{kind, *button, ButtonState::Down});
+    }
+    if (icon->menu_on_left_click_ && *button == MouseButton::Left && event->type == GDK_BUTTON_PRESS) {
+        icon->menu_.popup();
+        return TRUE;
     }
     return FALSE;  // let GTK go on to open the menu on a right press
 }
