@@ -202,4 +202,34 @@ TEST(TrayCreate, FailsWhenTheIconDoesNotDecode) {
     }
 }
 
+// Run by TrayCreate.FailsWithoutSessionBusAndDisplay in a child process that has
+// no display and an unreachable session bus.
+TEST(TrayWithoutDesktop, DISABLED_CreateFails) {
+    Recorder recorder;
+    SniTrayService tray(icon_files());
+    const auto created = tray.create(recorder.icon());
+    ASSERT_FALSE(created.ok());
+    EXPECT_FALSE(created.failure().description.empty());
+}
+
+TEST(TrayCreate, FailsWithoutSessionBusAndDisplay) {
+    gchar** env = g_get_environ();
+    env = g_environ_unsetenv(env, "DISPLAY");
+    env = g_environ_unsetenv(env, "WAYLAND_DISPLAY");
+    env = g_environ_setenv(env, "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvelle-bus", TRUE);
+    gchar* out = nullptr;
+    gint status = -1;
+    GError* error = nullptr;
+    const gchar* argv[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                           "--gtest_filter=TrayWithoutDesktop.DISABLED_CreateFails", nullptr};
+    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_STDERR_TO_DEV_NULL, nullptr,
+                                      nullptr, &out, nullptr, &status, &error);
+    g_strfreev(env);
+    ASSERT_TRUE(ran) << error->message;
+    const std::string output = out;
+    g_free(out);
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 }  // namespace
