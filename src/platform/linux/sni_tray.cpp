@@ -70,7 +70,7 @@ Status SniTrayService::create(TrayIcon icon) {
             if (!x11) {
                 return published;
             }
-            g_warning("tray icon not on the session bus, using the X11 system tray: %s",
+            g_debug("tray icon not on the session bus, using the X11 system tray: %s",
                       published.failure().description.c_str());
         }
     }
