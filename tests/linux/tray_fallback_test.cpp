@@ -36,7 +36,7 @@ std::string describe(const std::vector<TrayIconEvent>& events) {
 
 class TrayFallback : public ::testing::Test {
 protected:
-    void SetUp() override { tray_test::init_gtk(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(tray_test::init_gtk()); }
 
     void create_tray() {
         tray_ = std::make_unique<SniTrayService>(icon_files());
@@ -87,7 +87,7 @@ TEST_F(TrayFallback, ClicksAreReportedWithButtonAndState) {
         {"middle click", {"click", "2"}, {{Click, MouseButton::Middle, ButtonState::Down}, {Click, MouseButton::Middle, ButtonState::Up}}},
         {"left press held", {"mousedown", "1"}, {{Click, MouseButton::Left, ButtonState::Down}}},
         {"double click",
-         {"click", "--repeat", "2", "--delay", "80", "1"},
+         {"click", "--repeat", "2", "--delay", "30", "1"},
          {{Click, MouseButton::Left, ButtonState::Down},
           {Click, MouseButton::Left, ButtonState::Up},
           {Click, MouseButton::Left, ButtonState::Down},

@@ -28,7 +28,7 @@ std::vector<std::vector<std::uint8_t>> icon_files() {
 class TraySni : public ::testing::Test {
 protected:
     void SetUp() override {
-        tray_test::init_gtk();
+        ASSERT_NO_FATAL_FAILURE(tray_test::init_gtk());
         watcher_ = std::make_unique<tray_test::WatcherProcess>();
         ASSERT_TRUE(watcher_->ready()) << "the test watcher did not start";
         tray_ = std::make_unique<SniTrayService>(icon_files());
@@ -179,7 +179,7 @@ TEST_F(TraySni, RemoveTakesTheItemOffTheBusAtOnce) {
 }
 
 TEST(TrayCreate, FailsWhenTheIconDoesNotDecode) {
-    tray_test::init_gtk();
+    ASSERT_NO_FATAL_FAILURE(tray_test::init_gtk());
     const std::vector<std::uint8_t> not_png = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
     auto truncated = tray_test::solid_png(16, 0xff0000ff);
     truncated.resize(truncated.size() / 2);
