@@ -1,0 +1,64 @@
+#include "bridge/image_export.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "bridge/data_url.hpp"
+#include "bridge/save_file_name.hpp"
+#include "host/product.hpp"
+
+namespace quorvelle {
+namespace {
+
+void notify_export(NotificationService& notifier, const std::string& body) {
+    notifier.notify(std::string(kProductName), body);
+}
+
+bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+SaveDialogRequest save_request(Application& app) {
+    SaveDialogRequest request;
+    request.title = "Salvar captura";
+    request.suggested_name = suggested_file_name(app.services.clock.now());
+    request.start_folder = app.services.paths.pictures_dir().value_or(".");
+    request.filter_name = "Imagem PNG";
+    request.filter_extensions = {"png"};
+    return request;
+}
+
+}  // namespace
+
+Reply copy_image(Application& app, std::string_view data_url) {
+    auto png = read_data_url(data_url);
+    if (!png.ok()) return Reply::error(png.failure().description);
+    const auto image = app.services.image_decoder.decode(png.value());
+    if (!image.ok()) return Reply::error(image.failure().description);
+    if (const Status written = app.services.clipboard.write_image(image.value()); !written.ok()) {
+        return Reply::error(written.failure().description);
+    }
+    app.capture.end();
+    notify_export(app.services.notifier, "Captura copiada para a área de transferência");
+    return Reply::json("null");
+}
+
+Reply save_image(Application& app, std::string_view data_url) {
+    auto png = read_data_url(data_url);
+    if (!png.ok()) return Reply::error(png.failure().description);
+    app.capture.end();
+    Services& services = app.services;
+    services.threads.spawn([&services, request = save_request(app),
+                            bytes = std::move(png.value())] {
+        const auto path = services.save_dialog.ask(request);
+        if (!path) return;
+        if (write_file(*path, bytes)) notify_export(services.notifier, "Captura salva com sucesso");
+    });
+    return Reply::json("null");
+}
+
+}  // namespace quorvelle

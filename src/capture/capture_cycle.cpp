@@ -1,0 +1,211 @@
+#include "capture/capture_cycle.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+#include "capture/overlay_label.hpp"
+
+namespace quorvelle {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kMainWindow = "main";
+constexpr auto kMainWindowHideDelay = 180ms;
+constexpr int kReadyChecks = 80;
+constexpr auto kReadyCheckInterval = 25ms;
+
+std::string init_payload(std::size_t index, std::uint32_t width, std::uint32_t height) {
+    return "{\"index\":" + std::to_string(index) + ",\"width\":" + std::to_string(width) +
+           ",\"height\":" + std::to_string(height) + "}";
+}
+
+}  // namespace
+
+void CaptureCycle::run() {
+    const auto generation = claim();
+    if (!generation) return;
+
+    if (windows_.exists(kMainWindow) && windows_.is_visible(kMainWindow) == true) {
+        windows_.hide(kMainWindow);
+        clock_.sleep_for(kMainWindowHideDelay);
+    }
+
+    auto captured = screen_.capture_monitors();
+    if (!captured.ok()) {
+        std::cerr << "Falha ao enumerar monitores: " << captured.failure().description << std::endl;
+        end_cycle(generation);
+        return;
+    }
+    ScreenCapture& capture = captured.value();
+    const std::size_t count = std::min(capture.buffers.size(), capture.rects.size());
+    if (count == 0) {
+        end_cycle(generation);
+        return;
+    }
+    capture.buffers.resize(count);
+    const std::vector<MonitorRect> rects(capture.rects.begin(), capture.rects.begin() + count);
+
+    if (!store(*generation, std::move(capture.buffers))) return;
+    {
+        std::lock_guard lock(rects_mutex_);
+        monitor_rects_ = rects;
+    }
+
+    ensure_overlays(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        if (!place_overlay(*generation, index, rects[index])) return;
+    }
+    mark_placed(*generation, count);
+}
+
+std::optional<CaptureCycle::Generation> CaptureCycle::claim() {
+    std::optional<CycleState> open_cycle;
+    if (const auto generation = try_claim(open_cycle)) return generation;
+    if (!open_cycle || !open_cycle->placed || any_overlay_exists(open_cycle->overlay_count)) {
+        return std::nullopt;
+    }
+    end_cycle(open_cycle->generation);
+    return try_claim(open_cycle);
+}
+
+std::optional<CaptureCycle::Generation> CaptureCycle::try_claim(
+    std::optional<CycleState>& open_cycle) {
+    std::lock_guard lock(cycle_mutex_);
+    if (cycle_.capturing) {
+        open_cycle = cycle_;
+        return std::nullopt;
+    }
+    cycle_.capturing = true;
+    cycle_.placed = false;
+    cycle_.overlay_count = 0;
+    return ++cycle_.generation;
+}
+
+bool CaptureCycle::any_overlay_exists(std::size_t count) {
+    for (std::size_t index = 0; index < count; ++index) {
+        if (windows_.exists(overlay_label(index))) return true;
+    }
+    return false;
+}
+
+bool CaptureCycle::is_current(Generation generation) const {
+    std::lock_guard lock(cycle_mutex_);
+    return cycle_.capturing && cycle_.generation == generation;
+}
+
+void CaptureCycle::end() { end_cycle(std::nullopt); }
+
+void CaptureCycle::end_cycle(std::optional<Generation> only) {
+    Generation ended = 0;
+    {
+        std::lock_guard lock(cycle_mutex_);
+        if (only && !(cycle_.capturing && cycle_.generation == *only)) return;
+        cycle_.capturing = false;
+        ended = cycle_.generation;
+    }
+    std::vector<CaptureBuffer> freed;  // released after the lock
+    {
+        std::lock_guard lock(captures_mutex_);
+        captures_.ended_through = std::max(captures_.ended_through, ended);
+        if (captures_.generation <= ended) freed.swap(captures_.buffers);
+    }
+    {
+        std::lock_guard lock(ready_mutex_);
+        ready_overlays_.clear();
+    }
+    for (const std::string& label : windows_.labels()) {
+        if (!label.starts_with(kOverlayLabelPrefix)) continue;
+        windows_.hide(label);
+        windows_.emit(label, "overlay:reset", "null");
+    }
+}
+
+bool CaptureCycle::store(Generation generation, std::vector<CaptureBuffer> buffers) {
+    std::lock_guard lock(captures_mutex_);
+    if (captures_.ended_through >= generation) return false;
+    captures_.generation = generation;
+    captures_.buffers.swap(buffers);
+    return true;
+}
+
+std::optional<CaptureCycle::BufferSize> CaptureCycle::buffer_size(Generation generation,
+                                                                  std::size_t index) const {
+    std::lock_guard lock(captures_mutex_);
+    if (captures_.ended_through >= generation || captures_.generation != generation ||
+        index >= captures_.buffers.size()) {
+        return std::nullopt;
+    }
+    const CaptureBuffer& buffer = captures_.buffers[index];
+    return BufferSize{buffer.width, buffer.height};
+}
+
+std::vector<std::uint8_t> CaptureCycle::capture_bytes(std::uint64_t index) const {
+    std::lock_guard lock(captures_mutex_);
+    if (index >= captures_.buffers.size()) return {};
+    return captures_.buffers[index].bytes;
+}
+
+void CaptureCycle::ensure_overlays(std::size_t count) {
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string label = overlay_label(index);
+        if (!windows_.exists(label)) windows_.create_overlay(label);
+    }
+}
+
+void CaptureCycle::overlay_ready(std::string_view label) {
+    std::lock_guard lock(ready_mutex_);
+    ready_overlays_.emplace(label);
+}
+
+bool CaptureCycle::is_ready(const std::string& label) const {
+    std::lock_guard lock(ready_mutex_);
+    return ready_overlays_.contains(label);
+}
+
+bool CaptureCycle::wait_for_page(Generation generation, const std::string& label) {
+    for (int check = 0; check < kReadyChecks; ++check) {
+        if (!is_current(generation)) return false;
+        if (is_ready(label)) return true;
+        clock_.sleep_for(kReadyCheckInterval);
+    }
+    // A page that never announced itself gets its "overlay:init" all the same.
+    return true;
+}
+
+bool CaptureCycle::place_overlay(Generation generation, std::size_t index,
+                                 const MonitorRect& rect) {
+    const std::string label = overlay_label(index);
+    if (!wait_for_page(generation, label)) return false;
+    if (!windows_.exists(label)) return true;
+    windows_.move(label, rect.x, rect.y);
+    windows_.resize(label, rect.width, rect.height);
+    const auto size = buffer_size(generation, index);
+    if (!size) return false;
+    windows_.emit(label, "overlay:init", init_payload(index, size->width, size->height));
+    return true;
+}
+
+void CaptureCycle::mark_placed(Generation generation, std::size_t overlay_count) {
+    std::lock_guard lock(cycle_mutex_);
+    if (!(cycle_.capturing && cycle_.generation == generation)) return;
+    cycle_.placed = true;
+    cycle_.overlay_count = overlay_count;
+}
+
+void CaptureCycle::overlay_painted(std::string_view label) {
+    if (const auto index = overlay_index(label)) {
+        std::lock_guard lock(rects_mutex_);
+        if (*index < monitor_rects_.size()) {
+            const MonitorRect& rect = monitor_rects_[*index];
+            windows_.move(label, rect.x, rect.y);
+            windows_.resize(label, rect.width, rect.height);
+        }
+    }
+    windows_.set_always_on_top(label, true);
+    windows_.show(label);
+    windows_.focus(label);
+}
+
+}  // namespace quorvelle

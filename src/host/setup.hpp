@@ -1,0 +1,17 @@
+// The setup step, run once on the event loop after the hidden main window exists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/application.hpp"
+
+namespace quorvelle {
+
+// Loads the settings, registers the capture shortcut, brings the login-start
+// registration in line, builds the tray, pre-creates one overlay per monitor
+// and shows the main window unless a login start asks to stay in the tray.
+// Fails only when the tray cannot be built.
+Status run_setup(Application& app, const std::vector<std::string>& arguments);
+
+}  // namespace quorvelle

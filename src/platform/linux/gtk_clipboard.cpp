@@ -1,0 +1,84 @@
+#include "platform/linux/gtk_clipboard.hpp"
+
+#include "platform/linux/main_loop.hpp"
+
+#include <gtk/gtk.h>
+
+#include <climits>
+#include <cstring>
+
+namespace quorvelle::linux_host {
+namespace {
+
+GtkClipboard* clipboard() {
+    return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+}
+
+// A pixbuf holding a copy of the image, or a Failure saying why there is none.
+Result<GdkPixbuf*> pixbuf_from(const RgbaImage& image) {
+    const std::string size_text = std::to_string(image.width) + " x " + std::to_string(image.height);
+    if (image.width == 0 || image.height == 0) {
+        return Failure{"cannot copy an empty image (" + size_text + " pixels) to the clipboard"};
+    }
+    const std::size_t row_bytes = std::size_t{image.width} * 4;
+    if (image.pixels.size() / row_bytes != image.height || image.pixels.size() % row_bytes != 0) {
+        return Failure{"the image's pixels do not match its size of " + size_text + " pixels"};
+    }
+    if (image.width > INT_MAX / 4 || image.height > INT_MAX) {
+        return Failure{"the image is too large for the clipboard (" + size_text + " pixels)"};
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                       static_cast<int>(image.height));
+    if (!pixbuf) {
+        return Failure{"not enough memory to copy an image of " + size_text + " pixels to the clipboard"};
+    }
+    const std::size_t stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+    guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+    for (std::size_t y = 0; y < image.height; ++y) {
+        std::memcpy(rows + y * stride, image.pixels.data() + y * row_bytes, row_bytes);
+    }
+    return pixbuf;
+}
+
+void serve_pixbuf(GtkClipboard*, GtkSelectionData* selection, guint, gpointer pixbuf) {
+    gtk_selection_data_set_pixbuf(selection, static_cast<GdkPixbuf*>(pixbuf));
+}
+
+void release_pixbuf(GtkClipboard*, gpointer pixbuf) {
+    g_object_unref(pixbuf);
+}
+
+// Claims the clipboard with the pixbuf (taking over its reference). Main loop only.
+Status offer(GdkPixbuf* pixbuf) {
+    GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add_image_targets(list, 0, TRUE);
+    gint count = 0;
+    GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
+    gtk_target_list_unref(list);
+    const bool claimed = gtk_clipboard_set_with_data(clipboard(), targets, static_cast<guint>(count),
+                                                     serve_pixbuf, release_pixbuf, pixbuf);
+    gtk_target_table_free(targets, count);
+    if (!claimed) {
+        g_object_unref(pixbuf);
+        return Failure{"the clipboard could not be claimed"};
+    }
+    // Every target may be handed to a clipboard manager when the program quits.
+    gtk_clipboard_set_can_store(clipboard(), nullptr, 0);
+    return Status::success();
+}
+
+}  // namespace
+
+Status GtkClipboardService::write_image(const RgbaImage& image) {
+    Result<GdkPixbuf*> pixbuf = pixbuf_from(image);
+    if (!pixbuf.ok()) return pixbuf.failure();
+    Status status;
+    run_on_main_loop([&] { status = offer(pixbuf.value()); });
+    return status;
+}
+
+void GtkClipboardService::store_for_quit() {
+    run_on_main_loop([] { gtk_clipboard_store(clipboard()); });
+}
+
+}  // namespace quorvelle::linux_host

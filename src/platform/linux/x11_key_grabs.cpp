@@ -1,0 +1,118 @@
+#include "platform/linux/x11_key_grabs.hpp"
+
+#include <X11/XKBlib.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/linux/x11_key_codes.hpp"
+
+namespace quorvelle::linux_host {
+namespace {
+
+// Caps Lock (Lock) and Num Lock (Mod2) change nothing about a shortcut, so every
+// combination is grabbed in all four of their states and events are matched with
+// them masked off.
+constexpr unsigned kLockModifiers = LockMask | Mod2Mask;
+constexpr std::array<unsigned, 4> kLockVariants{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+constexpr unsigned kAllModifiers =
+    ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+
+unsigned x_modifiers(std::uint8_t modifiers) {
+    unsigned mask = 0;
+    if (modifiers & kModAlt) mask |= Mod1Mask;
+    if (modifiers & kModControl) mask |= ControlMask;
+    if (modifiers & kModShift) mask |= ShiftMask;
+    if (modifiers & kModSuper) mask |= Mod4Mask;
+    return mask;
+}
+
+bool keycode_exists(Display* display, unsigned keycode) {
+    int lowest = 0, highest = 0;
+    XDisplayKeycodes(display, &lowest, &highest);
+    return static_cast<int>(keycode) >= lowest && static_cast<int>(keycode) <= highest;
+}
+
+}  // namespace
+
+X11KeyGrabs::X11KeyGrabs(GdkDisplay* display)
+    : gdk_display_(display),
+      display_(gdk_x11_display_get_xdisplay(display)),
+      root_(DefaultRootWindow(display_)) {
+    // A held key then repeats as presses alone, without a release in between.
+    XkbSetDetectableAutoRepeat(display_, True, nullptr);
+}
+
+X11KeyGrabs::~X11KeyGrabs() {
+    for (const Grab& grab : grabs_) ungrab_key(grab.keycode, grab.modifiers);
+    XFlush(display_);
+}
+
+bool X11KeyGrabs::grab(const Shortcut& shortcut) {
+    auto keycode = x_keycode_for_key(shortcut.key);
+    if (!keycode || !keycode_exists(display_, *keycode)) return false;
+    const unsigned modifiers = x_modifiers(shortcut.modifiers);
+    auto held = std::ranges::find_if(grabs_, [&](const Grab& grab) {
+        return grab.keycode == *keycode && grab.modifiers == modifiers;
+    });
+    if (held != grabs_.end()) return false;
+
+    // Another client's grab shows up as BadAccess, reported asynchronously: the
+    // trap's pop waits for the server's answer to every request before it.
+    gdk_x11_display_error_trap_push(gdk_display_);
+    for (unsigned variant : kLockVariants)
+        XGrabKey(display_, *keycode, modifiers | variant, root_, False, GrabModeAsync,
+                 GrabModeAsync);
+    if (gdk_x11_display_error_trap_pop(gdk_display_) != 0) {
+        // Releasing a combination this client does not hold changes nothing, so
+        // this drops exactly the variants that were granted.
+        ungrab_key(*keycode, modifiers);
+        return false;
+    }
+    grabs_.push_back({*keycode, modifiers, shortcut});
+    return true;
+}
+
+bool X11KeyGrabs::ungrab(const Shortcut& shortcut) {
+    auto keycode = x_keycode_for_key(shortcut.key);
+    if (!keycode) return false;
+    const unsigned modifiers = x_modifiers(shortcut.modifiers);
+    auto held = std::ranges::find_if(grabs_, [&](const Grab& grab) {
+        return grab.keycode == *keycode && grab.modifiers == modifiers;
+    });
+    if (held == grabs_.end()) return false;
+    ungrab_key(held->keycode, held->modifiers);
+    grabs_.erase(held);
+    return true;
+}
+
+void X11KeyGrabs::ungrab_key(unsigned keycode, unsigned modifiers) {
+    gdk_x11_display_error_trap_push(gdk_display_);
+    for (unsigned variant : kLockVariants)
+        XUngrabKey(display_, keycode, modifiers | variant, root_);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_);
+    XFlush(display_);
+}
+
+std::optional<ShortcutEvent> X11KeyGrabs::translate(const XKeyEvent& event) {
+    if (event.window != root_) return std::nullopt;
+    auto down = std::ranges::find(keys_down_, event.keycode, &std::pair<unsigned, Shortcut>::first);
+
+    if (event.type == KeyRelease) {
+        if (down == keys_down_.end()) return std::nullopt;
+        ShortcutEvent released{down->second, KeyState::Released};
+        keys_down_.erase(down);
+        return released;
+    }
+    if (event.type != KeyPress) return std::nullopt;
+    const unsigned modifiers = event.state & kAllModifiers & ~kLockModifiers;
+    auto grab = std::ranges::find_if(grabs_, [&](const Grab& candidate) {
+        return candidate.keycode == event.keycode && candidate.modifiers == modifiers;
+    });
+    if (grab == grabs_.end()) return std::nullopt;
+    if (down != keys_down_.end()) return std::nullopt;  // auto-repeat of a held key
+    keys_down_.emplace_back(event.keycode, grab->shortcut);
+    return ShortcutEvent{grab->shortcut, KeyState::Pressed};
+}
+
+}  // namespace quorvelle::linux_host

@@ -1,0 +1,53 @@
+#include "platform/linux/x11_shortcuts.hpp"
+
+#include "platform/linux/main_loop.hpp"
+#include "platform/linux/x11_key_grabs.hpp"
+
+namespace quorvelle::linux_host {
+
+struct X11ShortcutFilter {
+    static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer service) {
+        return static_cast<X11ShortcutService*>(service)->deliver(xevent) ? GDK_FILTER_REMOVE
+                                                                          : GDK_FILTER_CONTINUE;
+    }
+};
+
+X11ShortcutService::X11ShortcutService() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    grabs_ = std::make_unique<X11KeyGrabs>(display);
+    gdk_window_add_filter(gdk_get_default_root_window(), X11ShortcutFilter::filter, this);
+}
+
+X11ShortcutService::~X11ShortcutService() {
+    if (!grabs_) return;
+    gdk_window_remove_filter(gdk_get_default_root_window(), X11ShortcutFilter::filter, this);
+    grabs_.reset();
+}
+
+void X11ShortcutService::set_handler(Handler handler) {
+    handler_ = std::move(handler);
+}
+
+bool X11ShortcutService::register_shortcut(const Shortcut& shortcut) {
+    bool registered = false;
+    run_on_main_loop([&] { registered = grabs_ && grabs_->grab(shortcut); });
+    return registered;
+}
+
+bool X11ShortcutService::unregister_shortcut(const Shortcut& shortcut) {
+    bool unregistered = false;
+    run_on_main_loop([&] { unregistered = grabs_ && grabs_->ungrab(shortcut); });
+    return unregistered;
+}
+
+bool X11ShortcutService::deliver(void* xevent) {
+    auto* event = static_cast<XEvent*>(xevent);
+    if (event->type != KeyPress && event->type != KeyRelease) return false;
+    auto shortcut_event = grabs_->translate(event->xkey);
+    if (!shortcut_event) return false;
+    if (handler_) handler_(shortcut_event->shortcut, shortcut_event->state);
+    return true;
+}
+
+}  // namespace quorvelle::linux_host

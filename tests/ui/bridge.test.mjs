@@ -1,0 +1,102 @@
+// The bridge script: window.quorvelle, commands over /ipc and events.
+import { test, before, after, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { startFakeHost } from "./support/fake-host.mjs";
+import { launchBrowser, openPage } from "./support/browser.mjs";
+
+let host, browser, page;
+
+before(async () => {
+  host = await startFakeHost({
+    get_settings: () => ({ hotkey: "PrintScreen", launchAtLogin: true, startHidden: false }),
+    get_capture: ({ index }) => (index === 9 ? { error: "índice inválido" } : { bytes: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8]) }),
+    copy_image: () => ({ error: "data URL inválida" }),
+  });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await host?.close();
+});
+afterEach(async () => {
+  await page?.close();
+  page = null;
+});
+
+async function openBlank() {
+  host.clear();
+  page = await openPage(browser.context, `${host.origin}/blank.html`);
+  await page.evaluate(async () => {
+    const { buildBridge } = await import("/shared/bridge.js");
+    window.buildBridge = buildBridge;
+    await buildBridge();
+  });
+}
+
+test("builds window.quorvelle once with its fifteen members in order", async () => {
+  await openBlank();
+  const members = await page.evaluate(() => Object.keys(window.quorvelle));
+  assert.deepEqual(members, [
+    "platform", "startCapture", "getHotkey", "minimizeWindow", "hideWindow", "getSettings", "setHotkey",
+    "setLaunch", "pauseHotkey", "resumeHotkey", "overlayReady", "overlayPainted", "onOverlayInit",
+    "copyImage", "saveImage", "cancelCapture",
+  ]);
+  assert.equal(await page.evaluate(() => window.quorvelle.platform), "win32");
+  assert.equal(await page.evaluate(async () => (await window.buildBridge()) === window.quorvelle), true);
+  assert.deepEqual(host.commands(), ["get_platform"]);
+});
+
+test("awaited members return the reply; the others drop it, errors included", async () => {
+  await openBlank();
+  const result = await page.evaluate(async () => {
+    const q = window.quorvelle;
+    const settings = await q.getSettings();
+    const dropped = [q.copyImage("data:x"), q.startCapture(), q.setLaunch(true, false) instanceof Promise];
+    const launch = await q.setLaunch(true, false);
+    return { settings, dropped, launch };
+  });
+  assert.deepEqual(result, {
+    settings: { hotkey: "PrintScreen", launchAtLogin: true, startHidden: false },
+    dropped: [undefined, undefined, true],
+    launch: null,
+  });
+  await host.waitForCommand("start_capture");
+  assert.deepEqual(host.calls.find((c) => c.command === "copy_image").args, { dataUrl: "data:x" });
+  assert.deepEqual(host.calls.find((c) => c.command === "set_launch").args, { launchAtLogin: true, startHidden: false });
+});
+
+test("onOverlayInit fetches the capture per delivery; a failed fetch skips the callback", async () => {
+  await openBlank();
+  await page.evaluate(() => {
+    window.deliveries = [];
+    window.quorvelle.onOverlayInit(({ bitmap, width, height }) => {
+      window.deliveries.push({ bytes: [...bitmap], width, height, isBytes: bitmap instanceof Uint8Array });
+    });
+    window.__quorvelleEvent("overlay:init", { index: 9, width: 1, height: 2 });
+  });
+  await host.waitFor((c) => c.command === "get_capture" && c.args.index === 9);
+  await page.evaluate(() => window.__quorvelleEvent("overlay:init", { index: 1, width: 2, height: 1 }));
+  await page.waitForFunction(() => window.deliveries.length > 0);
+  assert.deepEqual(await page.evaluate(() => window.deliveries), [{ bytes: [1, 2, 3, 4, 5, 6, 7, 8], width: 2, height: 1, isBytes: true }]);
+});
+
+test("overlay:reset reloads the page", async () => {
+  await openBlank();
+  await page.evaluate(() => { window.marker = 1; });
+  await Promise.all([page.waitForEvent("load"), page.evaluate(() => window.__quorvelleEvent("overlay:reset", null))]);
+  assert.equal(await page.evaluate(() => window.marker), undefined);
+});
+
+test("a failing get_platform leaves the overlay page without a view", async () => {
+  host.clear();
+  host.handlers.get_platform = () => ({ error: "indisponível" });
+  try {
+    page = await openPage(browser.context, `${host.origin}/overlay/overlay.html`);
+    await host.waitForCommand("get_platform");
+    await page.waitForFunction(() => document.readyState === "complete");
+    assert.equal(await page.$(".ov-root"), null);
+    assert.deepEqual(host.commands(), ["get_platform"]);
+  } finally {
+    host.handlers.get_platform = () => "win32";
+  }
+});

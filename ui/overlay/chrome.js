@@ -1,0 +1,89 @@
+// The layers drawn over the frozen image: dim mask, crosshair, coordinate
+// label, hint, frame with handles and size label.
+import { HANDLES, normalize, coordinateLabel, sizeLabel } from "./geometry.js";
+
+const SVG_NS = "http://www.w3.org/2000/svg";
+
+function div(className, text) {
+  const el = document.createElement("div");
+  el.className = className;
+  if (text !== undefined) el.textContent = text;
+  return el;
+}
+
+function setShown(el, shown) {
+  el.hidden = !shown;
+}
+
+export function createChrome(onHandlePress) {
+  const dim = document.createElementNS(SVG_NS, "svg");
+  dim.classList.add("ov-dim");
+  const dimPath = document.createElementNS(SVG_NS, "path");
+  dimPath.setAttribute("fill", "rgba(20, 12, 4, 0.5)");
+  dimPath.setAttribute("fill-rule", "evenodd");
+  dim.append(dimPath);
+
+  const hint = div("ov-hint");
+  hint.append(div("ov-hint-text", "Arraste para selecionar uma área"), div("ov-keycap", "Esc"), div("ov-hint-text", "cancela"));
+
+  const frame = div("ov-frame");
+  const handles = HANDLES.map((name) => {
+    const handle = div(`ov-handle ov-handle--${name}`);
+    handle.dataset.handle = name;
+    handle.addEventListener("pointerdown", (event) => {
+      event.stopPropagation();
+      onHandlePress(event, name);
+    });
+    return handle;
+  });
+  frame.append(...handles);
+
+  const els = {
+    dim, dimPath, hint, frame, handles,
+    crossV: div("ov-cross-v"),
+    crossH: div("ov-cross-h"),
+    coords: div("ov-coords"),
+    size: div("ov-size"),
+  };
+  els.layers = [dim, els.crossV, els.crossH, els.coords, hint, frame, els.size];
+  return els;
+}
+
+export function renderChrome(els, state, W, H, scale) {
+  const sel = state.selection ? normalize(state.selection) : null;
+
+  els.dim.setAttribute("viewBox", `0 0 ${W} ${H}`);
+  els.dim.setAttribute("width", String(W));
+  els.dim.setAttribute("height", String(H));
+  let d = `M0 0H${W}V${H}H0Z`;
+  if (sel) d += `M${sel.x} ${sel.y}h${sel.w}v${sel.h}h${-sel.w}Z`;
+  els.dimPath.setAttribute("d", d);
+
+  const idle = state.phase === "idle" && state.hasImage;
+  for (const el of [els.crossV, els.crossH, els.coords, els.hint]) setShown(el, idle);
+  if (idle) {
+    const { x, y } = state.pointer;
+    els.crossV.style.left = `${x}px`;
+    els.crossH.style.top = `${y}px`;
+    const label = coordinateLabel(x, y, W, H, scale);
+    els.coords.style.left = `${label.left}px`;
+    els.coords.style.top = `${label.top}px`;
+    els.coords.textContent = label.text;
+  }
+
+  setShown(els.frame, Boolean(sel));
+  if (sel) {
+    Object.assign(els.frame.style, { left: `${sel.x}px`, top: `${sel.y}px`, width: `${sel.w}px`, height: `${sel.h}px` });
+  }
+  const handlesShown = state.phase === "selected" && state.tool === "move";
+  for (const handle of els.handles) setShown(handle, handlesShown);
+
+  const sizeShown = Boolean(sel) && (state.phase === "selecting" || state.phase === "selected");
+  setShown(els.size, sizeShown);
+  if (sizeShown) {
+    const label = sizeLabel(sel, W, scale);
+    els.size.style.left = `${label.left}px`;
+    els.size.style.top = `${label.top}px`;
+    els.size.textContent = label.text;
+  }
+}

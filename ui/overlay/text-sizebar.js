@@ -1,0 +1,28 @@
+// The small bar beside the open text editor with the font size slider.
+import { FONT_RANGE } from "./preferences.js";
+import { placeTextSizeBar } from "./toolbar-layout.js";
+import { createSlider } from "./slider.js";
+
+export class TextSizeBar {
+  constructor({ onFontSizeChange, onRelease }) {
+    const el = document.createElement("div");
+    el.className = "ov-text-sizebar";
+    el.hidden = true;
+    this.slider = createSlider(FONT_RANGE, onFontSizeChange);
+    el.append(...this.slider.elements);
+    // Presses stay on the bar (the slider keeps its default behaviour);
+    // releasing over it hands the keyboard back to the editor.
+    for (const type of ["pointerdown", "mousedown"]) el.addEventListener(type, (event) => event.stopPropagation());
+    el.addEventListener("pointerup", () => onRelease());
+    this.el = el;
+  }
+
+  render(editing, fontSize, W) {
+    this.el.hidden = !editing;
+    if (!editing) return;
+    const { left, top } = placeTextSizeBar(editing.x, editing.y, fontSize, W);
+    this.el.style.left = `${left}px`;
+    this.el.style.top = `${top}px`;
+    this.slider.set(FONT_RANGE, fontSize);
+  }
+}

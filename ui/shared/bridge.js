@@ -1,0 +1,77 @@
+// The bridge between a page and the host: commands go out as same-origin
+// POST /ipc/<command> requests, events come in through window.__quorvelleEvent.
+// Both pages import this module and await buildBridge() before they draw.
+
+const listeners = new Map();
+
+function listen(name, handler) {
+  if (!listeners.has(name)) listeners.set(name, new Set());
+  listeners.get(name).add(handler);
+}
+
+window.__quorvelleEvent = (name, payload) => {
+  for (const handler of listeners.get(name) ?? []) handler(payload);
+};
+
+async function invoke(command, args = {}, { raw = false, keepalive = false } = {}) {
+  const response = await fetch(`/ipc/${command}`, {
+    method: "POST",
+    body: JSON.stringify(args),
+    keepalive,
+  });
+  if (!response.ok) throw new Error(await response.text());
+  if (raw) return new Uint8Array(await response.arrayBuffer());
+  return response.json();
+}
+
+// Fire-and-forget: the reply, an error included, is dropped unseen.
+function send(command, args, options) {
+  invoke(command, args, options).catch(() => {});
+}
+
+function onOverlayInit(callback) {
+  listen("overlay:init", ({ index, width, height }) => {
+    invoke("get_capture", { index }, { raw: true })
+      .then((bitmap) => callback({ bitmap, width, height }))
+      .catch(() => {});
+  });
+}
+
+function createBridge(platform) {
+  return Object.freeze({
+    platform,
+    startCapture: () => send("start_capture"),
+    getHotkey: () => invoke("get_hotkey"),
+    minimizeWindow: () => send("minimize_window"),
+    hideWindow: () => send("hide_window"),
+    getSettings: () => invoke("get_settings"),
+    setHotkey: (accelerator) => invoke("set_hotkey", { accelerator }),
+    setLaunch: (launchAtLogin, startHidden) => invoke("set_launch", { launchAtLogin, startHidden }),
+    pauseHotkey: () => send("pause_hotkey"),
+    // keepalive lets the resume reach the host even while the page unloads.
+    resumeHotkey: () => send("resume_hotkey", {}, { keepalive: true }),
+    overlayReady: () => send("overlay_ready"),
+    overlayPainted: () => send("overlay_painted"),
+    onOverlayInit,
+    copyImage: (dataUrl) => send("copy_image", { dataUrl }),
+    saveImage: (dataUrl) => send("save_image", { dataUrl }),
+    cancelCapture: () => send("cancel_capture"),
+  });
+}
+
+let building = null;
+
+// Builds window.quorvelle once per page load; later calls get the same
+// promise. A failing get_platform leaves the promise rejected, so the page
+// never draws its view.
+export function buildBridge() {
+  if (building) return building;
+  if (window.quorvelle) return (building = Promise.resolve(window.quorvelle));
+  building = invoke("get_platform").then((platform) => {
+    const bridge = createBridge(platform);
+    window.quorvelle = bridge;
+    listen("overlay:reset", () => window.location.reload());
+    return bridge;
+  });
+  return building;
+}
