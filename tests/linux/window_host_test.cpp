@@ -43,6 +43,20 @@ bool override_redirect(GtkWindow* window) {
     return attributes.override_redirect;
 }
 
+// Runs a shell command while the main loop keeps turning (the program reacts to
+// input while it happens); true when it succeeded.
+bool run_beside_loop(const std::string& command) {
+    std::atomic<int> status = -1;
+    std::atomic<bool> done = false;
+    std::thread runner([&] {
+        status = std::system(command.c_str());
+        done = true;
+    });
+    wait_until([&] { return done.load(); });
+    runner.join();
+    return status == 0;
+}
+
 class WindowHostTest : public ::testing::Test {
 protected:
     std::optional<int> quit_status_;
@@ -151,7 +165,7 @@ TEST_F(WindowHostTest, TheShownOverlayReceivesTheKeyboard) {
     GtkWidget* overlay = GTK_WIDGET(host_.gtk_window("overlay-0"));
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(overlay); }));
     ASSERT_TRUE(wait_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(overlay)); }));
-    ASSERT_EQ(std::system("xdotool key Escape key Return"), 0);
+    ASSERT_TRUE(run_beside_loop("xdotool key Escape key Return"));
     std::optional<std::string> keys;
     EXPECT_TRUE(wait_until([&] {
         keys = run_in_page(page, "return window.__keys;");

@@ -5,6 +5,12 @@
 namespace quorvelle::linux_host {
 namespace {
 
+struct DragRegions {
+    GtkWindow* window;
+    WebKitWebView* view;
+    GtkGesture* presses;
+};
+
 struct Press {
     GtkWindow* window;
     double root_x;
@@ -15,7 +21,8 @@ struct Press {
 std::string hit_test_script(double x, double y) {
     return "(() => { const e = document.elementFromPoint(" + std::to_string(x) + ", " +
            std::to_string(y) +
-           "); return !!e && !!e.closest('[data-drag-region]') && !e.closest('[data-no-drag]'); })()";
+           "); return !!e && !!e.closest('[data-drag-region]') &&"
+           " !e.closest('[data-no-drag], button, a, input, select, textarea, [contenteditable]'); })()";
 }
 
 void on_hit_test(GObject* view, GAsyncResult* result, gpointer data) {
@@ -35,20 +42,41 @@ void on_hit_test(GObject* view, GAsyncResult* result, gpointer data) {
     delete press;
 }
 
-gboolean on_press(GtkWidget* view, GdkEventButton* event, gpointer window) {
-    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
-    auto* press = new Press{GTK_WINDOW(g_object_ref(window)), event->x_root, event->y_root,
-                            event->time};
-    const std::string script = hit_test_script(event->x, event->y);
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr,
-                                        nullptr, nullptr, on_hit_test, press);
-    return FALSE;  // the page sees the press as well
+// Seen before the web view handles the press (capture phase), which it leaves
+// to the page as well.
+void on_pressed(GtkGestureMultiPress* gesture, gint presses, gdouble, gdouble, gpointer data) {
+    auto* regions = static_cast<DragRegions*>(data);
+    const GdkEvent* event = gtk_gesture_get_last_event(
+        GTK_GESTURE(gesture), gtk_gesture_single_get_current_sequence(GTK_GESTURE_SINGLE(gesture)));
+    if (presses != 1 || event == nullptr) return;
+    double root_x = 0, root_y = 0, x = 0, y = 0;
+    gdk_event_get_root_coords(event, &root_x, &root_y);
+    // The press in the web view's own coordinates, which are the page's.
+    gdk_event_get_coords(event, &x, &y);
+    gint view_x = 0, view_y = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(regions->window), GTK_WIDGET(regions->view),
+                                     static_cast<gint>(x), static_cast<gint>(y), &view_x, &view_y);
+    auto* press = new Press{GTK_WINDOW(g_object_ref(regions->window)), root_x, root_y,
+                            gdk_event_get_time(event)};
+    const std::string script = hit_test_script(view_x, view_y);
+    webkit_web_view_evaluate_javascript(regions->view, script.c_str(), -1, nullptr, nullptr,
+                                        nullptr, on_hit_test, press);
 }
 
 }  // namespace
 
 void enable_drag_regions(GtkWindow* window, WebKitWebView* view) {
-    g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), window);
+    GtkGesture* presses = gtk_gesture_multi_press_new(GTK_WIDGET(window));
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(presses), GDK_BUTTON_PRIMARY);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(presses), GTK_PHASE_CAPTURE);
+    auto* regions = new DragRegions{window, view, presses};
+    g_signal_connect(presses, "pressed", G_CALLBACK(on_pressed), regions);
+    // The gesture and this record go with the window.
+    g_object_set_data_full(G_OBJECT(window), "quorvelle-drag-regions", regions, [](gpointer data) {
+        auto* regions = static_cast<DragRegions*>(data);
+        g_object_unref(regions->presses);
+        delete regions;
+    });
 }
 
 }  // namespace quorvelle::linux_host
