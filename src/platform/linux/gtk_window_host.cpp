@@ -1,0 +1,259 @@
+#include "platform/linux/gtk_window_host.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+
+#include "platform/linux/app_icon.hpp"
+#include "platform/linux/main_loop.hpp"
+#include "platform/linux/page_events.hpp"
+#include "platform/linux/page_web_views.hpp"
+#include "platform/linux/ui_files.hpp"
+#include "platform/linux/window_drag.hpp"
+
+namespace quorvelle::linux_host {
+
+namespace {
+
+constexpr const char* kMainLabel = "main";
+constexpr const char* kMainTitle = "Quorvelle Print";
+constexpr const char* kMainPage = "quorvelle://app/main/index.html";
+constexpr int kMainWidth = 420;
+constexpr int kMainHeight = 490;
+constexpr const char* kOverlayTitle = "Quorvelle Print — Captura";
+constexpr const char* kOverlayPage = "quorvelle://app/overlay/overlay.html";
+
+// GTK places and sizes windows in logical pixels; the program speaks physical ones.
+int to_logical(GtkWidget* window, std::int64_t physical) {
+    const int scale = std::max(1, gtk_widget_get_scale_factor(window));
+    return static_cast<int>(physical / scale);
+}
+
+guint32 server_time(GtkWidget* window) {
+    GdkWindow* surface = gtk_widget_get_window(window);
+    if (surface != nullptr && GDK_IS_X11_WINDOW(surface)) return gdk_x11_get_server_time(surface);
+    return GDK_CURRENT_TIME;
+}
+
+}  // namespace
+
+struct GtkWindowHost::HostWindow {
+    std::string label;
+    GtkWidget* window;
+    GtkWidget* view;
+    bool overlay;
+};
+
+GtkWindowHost::GtkWindowHost(Options options)
+    : options_(std::move(options)),
+      scheme_(find_ui_file,
+              [this](WebKitWebView* view) -> std::optional<std::string> {
+                  for (const auto& w : windows_)
+                      if (w->view == GTK_WIDGET(view)) return w->label;
+                  return std::nullopt;
+              }),
+      alive_(std::make_shared<GtkWindowHost*>(this)) {
+    context_ = create_page_context(options_.web_data_dir, scheme_);
+    use_app_icon_for_windows();
+}
+
+GtkWindowHost::~GtkWindowHost() {
+    alive_.reset();
+    stop_commands();
+    for (const auto& w : windows_) {
+        keyboard_.release_from(w->window);
+        gtk_widget_destroy(w->window);
+    }
+    windows_.clear();
+    g_object_unref(context_);
+}
+
+void GtkWindowHost::set_command_dispatcher(PageScheme::Dispatcher dispatcher) {
+    scheme_.set_dispatcher(std::move(dispatcher));
+}
+
+void GtkWindowHost::stop_commands() {
+    scheme_.stop_commands();
+}
+
+GtkWindowHost::HostWindow& GtkWindowHost::add_window(std::string label, GtkWidget* window,
+                                                     bool overlay) {
+    GtkWidget* view = create_page_view(context_, !overlay);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show(view);
+    gtk_widget_grab_focus(view);
+    windows_.push_back(std::make_unique<HostWindow>(HostWindow{std::move(label), window, view, overlay}));
+    return *windows_.back();
+}
+
+void GtkWindowHost::create_main_window() {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), kMainTitle);
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    // Transparent: a visual with alpha, and GTK paints no background of its own.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+        gtk_widget_set_visual(window, rgba);
+    gtk_widget_set_app_paintable(window, TRUE);
+    // A close request from the system hides the window; the tray brings it back.
+    g_signal_connect(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+
+    HostWindow& main = add_window(kMainLabel, window, false);
+    gtk_widget_set_size_request(main.view, kMainWidth, kMainHeight);
+    enable_drag_regions(GTK_WINDOW(window), WEBKIT_WEB_VIEW(main.view));
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(main.view), kMainPage);
+}
+
+bool GtkWindowHost::create_overlay(std::string_view label) {
+    bool created = false;
+    run_on_main_loop([&] {
+        if (find(label) != nullptr) return;
+        // An override-redirect popup: the window manager neither moves it back
+        // inside a monitor nor decorates it, so it lies exactly over its monitor.
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_window_set_title(GTK_WINDOW(window), kOverlayTitle);
+        gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+        gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+        gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
+        gtk_widget_add_events(window, GDK_ENTER_NOTIFY_MASK);
+        g_signal_connect(window, "enter-notify-event", G_CALLBACK(on_overlay_entered), this);
+        HostWindow& overlay = add_window(std::string(label), window, true);
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(overlay.view), kOverlayPage);
+        created = true;
+    });
+    return created;
+}
+
+gboolean GtkWindowHost::on_overlay_entered(GtkWidget* window, GdkEvent*, gpointer host) {
+    // The keyboard follows the pointer to the overlay it enters, while a capture is shown.
+    auto& self = *static_cast<GtkWindowHost*>(host);
+    if (self.keyboard_.owner() != nullptr) self.keyboard_.give_to(window);
+    return FALSE;
+}
+
+GtkWindowHost::HostWindow* GtkWindowHost::find(std::string_view label) {
+    for (const auto& w : windows_)
+        if (w->label == label) return w.get();
+    return nullptr;
+}
+
+GtkWindow* GtkWindowHost::gtk_window(std::string_view label) {
+    HostWindow* w = find(label);
+    return w ? GTK_WINDOW(w->window) : nullptr;
+}
+
+WebKitWebView* GtkWindowHost::web_view(std::string_view label) {
+    HostWindow* w = find(label);
+    return w ? WEBKIT_WEB_VIEW(w->view) : nullptr;
+}
+
+void GtkWindowHost::queue(std::string_view label,
+                          std::function<void(GtkWindowHost&, HostWindow&)> action) {
+    std::weak_ptr<GtkWindowHost*> alive = alive_;
+    post_to_main_loop([alive, label = std::string(label), action = std::move(action)] {
+        const auto host = alive.lock();
+        if (!host) return;
+        if (HostWindow* w = (*host)->find(label)) action(**host, *w);
+    });
+}
+
+bool GtkWindowHost::exists(std::string_view label) {
+    bool found = false;
+    run_on_main_loop([&] { found = find(label) != nullptr; });
+    return found;
+}
+
+std::optional<bool> GtkWindowHost::is_visible(std::string_view label) {
+    std::optional<bool> visible;
+    run_on_main_loop([&] {
+        if (HostWindow* w = find(label)) visible = gtk_widget_get_visible(w->window) != FALSE;
+    });
+    return visible;
+}
+
+std::vector<std::string> GtkWindowHost::labels() {
+    std::vector<std::string> result;
+    run_on_main_loop([&] {
+        for (const auto& w : windows_) result.push_back(w->label);
+    });
+    return result;
+}
+
+void GtkWindowHost::show(std::string_view label) {
+    queue(label, [](GtkWindowHost&, HostWindow& w) {
+        gtk_widget_show(w.window);
+        if (w.overlay) gdk_window_raise(gtk_widget_get_window(w.window));
+    });
+}
+
+void GtkWindowHost::hide(std::string_view label) {
+    queue(label, [](GtkWindowHost& host, HostWindow& w) {
+        host.keyboard_.release_from(w.window);
+        gtk_widget_hide(w.window);
+    });
+}
+
+void GtkWindowHost::minimize(std::string_view label) {
+    queue(label, [](GtkWindowHost&, HostWindow& w) { gtk_window_iconify(GTK_WINDOW(w.window)); });
+}
+
+void GtkWindowHost::unminimize(std::string_view label) {
+    queue(label, [](GtkWindowHost&, HostWindow& w) { gtk_window_deiconify(GTK_WINDOW(w.window)); });
+}
+
+void GtkWindowHost::focus(std::string_view label) {
+    queue(label, [](GtkWindowHost& host, HostWindow& w) {
+        if (!gtk_widget_get_visible(w.window)) return;
+        gtk_widget_grab_focus(w.view);
+        if (w.overlay) {
+            host.keyboard_.give_to(w.window);
+        } else {
+            gtk_window_present_with_time(GTK_WINDOW(w.window), server_time(w.window));
+        }
+    });
+}
+
+void GtkWindowHost::set_always_on_top(std::string_view label, bool on_top) {
+    queue(label, [on_top](GtkWindowHost&, HostWindow& w) {
+        gtk_window_set_keep_above(GTK_WINDOW(w.window), on_top);
+        if (on_top && w.overlay && gtk_widget_get_mapped(w.window))
+            gdk_window_raise(gtk_widget_get_window(w.window));
+    });
+}
+
+void GtkWindowHost::move(std::string_view label, std::int32_t x, std::int32_t y) {
+    queue(label, [x, y](GtkWindowHost&, HostWindow& w) {
+        gtk_window_move(GTK_WINDOW(w.window), to_logical(w.window, x), to_logical(w.window, y));
+    });
+}
+
+void GtkWindowHost::resize(std::string_view label, std::uint32_t width, std::uint32_t height) {
+    queue(label, [width, height](GtkWindowHost&, HostWindow& w) {
+        const int logical_width = to_logical(w.window, width);
+        const int logical_height = to_logical(w.window, height);
+        // The page asks for exactly this size, so a window that the user may not
+        // resize follows too; the window itself is shrunk to it when it was larger.
+        gtk_widget_set_size_request(w.view, logical_width, logical_height);
+        gtk_window_resize(GTK_WINDOW(w.window), logical_width, logical_height);
+    });
+}
+
+void GtkWindowHost::emit(std::string_view label, std::string_view event, std::string payload_json) {
+    queue(label, [script = event_script(event, payload_json)](GtkWindowHost&, HostWindow& w) {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(w.view), script.c_str(), -1, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+bool GtkWindowHost::quit(int exit_status) {
+    if (!options_.end_loop) return false;
+    std::weak_ptr<GtkWindowHost*> alive = alive_;
+    post_to_main_loop([alive, exit_status] {
+        if (const auto host = alive.lock()) (*host)->options_.end_loop(exit_status);
+    });
+    return true;
+}
+
+}  // namespace quorvelle::linux_host

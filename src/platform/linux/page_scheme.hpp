@@ -1,0 +1,55 @@
+// The quorvelle://app/ scheme: serves the embedded pages and carries the pages'
+// commands (POST /ipc/<command> with a JSON body) to the program.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bridge/reply.hpp"
+#include "platform/linux/command_worker.hpp"
+
+namespace quorvelle::linux_host {
+
+class PageScheme {
+public:
+    // Runs one command on the bridge thread: name, request body, calling window.
+    using Dispatcher =
+        std::function<Reply(std::string_view name, std::string_view body, std::string_view window)>;
+    // The file served at a path under quorvelle://app/ ("main/index.html").
+    using FileSource = std::function<std::optional<std::span<const std::uint8_t>>(std::string_view)>;
+    // The label of the program's window showing this web view; nothing for others.
+    using WindowOfView = std::function<std::optional<std::string>(WebKitWebView*)>;
+
+    PageScheme(FileSource files, WindowOfView window_of_view);
+
+    // Serves the scheme in this context's web views. Once per context.
+    void install(WebKitWebContext* context);
+
+    // Commands arriving before a dispatcher is set are answered 503.
+    void set_dispatcher(Dispatcher dispatcher);
+
+    // Stops running commands (see CommandWorker::stop). Called on the main loop.
+    void stop_commands();
+
+private:
+    static void on_request(WebKitURISchemeRequest* request, gpointer self);
+    void handle(WebKitURISchemeRequest* request);
+    void serve_file(WebKitURISchemeRequest* request, std::string_view method, std::string_view path);
+    void run_command(WebKitURISchemeRequest* request, std::string_view method, std::string name);
+
+    FileSource files_;
+    WindowOfView window_of_view_;
+    std::mutex dispatcher_mutex_;
+    std::shared_ptr<const Dispatcher> dispatcher_;
+    CommandWorker worker_;
+};
+
+}  // namespace quorvelle::linux_host

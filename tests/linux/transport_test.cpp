@@ -1,0 +1,215 @@
+// The page transport end to end: real web views load the embedded pages from
+// quorvelle://app/ and send commands with fetch, as the pages' bridge does.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/gtk_window_host.hpp"
+#include "platform/linux/page_origin.hpp"
+#include "support/web_view_harness.hpp"
+
+namespace quorvelle::linux_host {
+namespace {
+
+using nlohmann::json;
+using quorvelle::testing::run_in_page;
+using quorvelle::testing::wait_for_page;
+using quorvelle::testing::wait_until;
+
+constexpr const char* kMainPage = "quorvelle://app/main/index.html";
+constexpr const char* kOverlayPage = "quorvelle://app/overlay/overlay.html";
+
+struct Call {
+    std::string name;
+    std::string body;
+    std::string window;
+    bool on_main_thread;
+};
+
+// Stands in for the program's command table.
+class RecordingDispatcher {
+public:
+    Reply operator()(std::string_view name, std::string_view body, std::string_view window) {
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back({std::string(name), std::string(body), std::string(window),
+                              std::this_thread::get_id() == main_thread_});
+        }
+        if (name == "echo") return Reply::json(json{{"got", json::parse(body)}}.dump());
+        if (name == "fail") return Reply::error("data URL inválida");
+        if (name == "bytes") return Reply::raw({0, 1, 2, 255});
+        return Reply::not_handled();
+    }
+    std::vector<Call> calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    std::thread::id main_thread_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_.set_command_dispatcher(
+            [this](std::string_view n, std::string_view b, std::string_view w) {
+                return dispatcher_(n, b, w);
+            });
+        host_.create_main_window();
+        main_ = host_.web_view("main");
+        ASSERT_TRUE(wait_for_page(main_, kMainPage));
+    }
+
+    // Sends a command from the page and returns [status, content type, body text].
+    json send(WebKitWebView* view, const std::string& command, const std::string& body) {
+        const auto result = run_in_page(
+            view, "const r = await fetch('/ipc/" + command + "', {method: 'POST', body: " +
+                      json(body).dump() +
+                      "});"
+                      "return [r.status, r.headers.get('Content-Type'), await r.text()];");
+        return result ? json::parse(*result) : json();
+    }
+
+    RecordingDispatcher dispatcher_;
+    GtkWindowHost host_{{std::nullopt, nullptr}};
+    WebKitWebView* main_ = nullptr;
+};
+
+TEST_F(TransportTest, CommandRoundTripRunsOffTheMainLoopForTheCallingWindow) {
+    EXPECT_EQ(send(main_, "echo", R"({"a":[1,"ç"]})"),
+              json({200, "application/json", R"({"got":{"a":[1,"ç"]}})"}));
+    const auto calls = dispatcher_.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "echo");
+    EXPECT_EQ(calls[0].body, R"({"a":[1,"ç"]})");
+    EXPECT_EQ(calls[0].window, "main");
+    EXPECT_FALSE(calls[0].on_main_thread);
+}
+
+TEST_F(TransportTest, RepliesCarryTheirKindInStatusAndContentType) {
+    struct Case {
+        std::string command;
+        json expected;
+    };
+    const Case cases[] = {
+        {"fail", {400, "text/plain; charset=utf-8", "data URL inválida"}},
+        {"no_such_command", {404, "text/plain; charset=utf-8", "comando desconhecido: no_such_command"}},
+        {"Echo", {404, "text/plain; charset=utf-8", "comando desconhecido: Echo"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(send(main_, c.command, "{}"), c.expected) << c.command;
+}
+
+TEST_F(TransportTest, RawBytesArriveAsAnArrayBuffer) {
+    const auto result = run_in_page(main_,
+                                    "const r = await fetch('/ipc/bytes', {method: 'POST', body: '{}'});"
+                                    "return [r.status, r.headers.get('Content-Type'),"
+                                    " Array.from(new Uint8Array(await r.arrayBuffer()))];");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(json::parse(*result), json({200, "application/octet-stream", {0, 1, 2, 255}}));
+}
+
+TEST_F(TransportTest, EachWindowIsNamedByItsOwnWebView) {
+    ASSERT_TRUE(host_.create_overlay("overlay-3"));
+    WebKitWebView* overlay = host_.web_view("overlay-3");
+    ASSERT_TRUE(wait_for_page(overlay, kOverlayPage));
+    send(overlay, "echo", "{}");
+    send(main_, "echo", "{}");
+    const auto calls = dispatcher_.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].window, "overlay-3");
+    EXPECT_EQ(calls[1].window, "main");
+}
+
+TEST_F(TransportTest, FilesComeWithTheirTypeAndTheSecurityPolicy) {
+    const auto result = run_in_page(
+        main_,
+        "const r = await fetch('/main/index.html');"
+        "const missing = await fetch('/main/no-such-file.js');"
+        "return [r.status, r.headers.get('Content-Type'), r.headers.get('Content-Security-Policy'),"
+        " missing.status];");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(json::parse(*result), json({200, "text/html; charset=utf-8",
+                                          std::string(kContentSecurityPolicy), 404}));
+}
+
+TEST_F(TransportTest, CommandsMustBePosted) {
+    const auto result = run_in_page(main_, "return (await fetch('/ipc/echo')).status;");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, "405");
+    EXPECT_TRUE(dispatcher_.calls().empty());
+}
+
+TEST_F(TransportTest, EventsReachThePage) {
+    ASSERT_TRUE(run_in_page(main_, "window.__quorvelleEvent = (n, p) => { window.__got = [n, p]; };"
+                                   "return null;"));
+    host_.emit("main", "overlay:init", R"({"index":1,"width":2560,"height":1440})");
+    std::optional<std::string> got;
+    ASSERT_TRUE(wait_until([&] {
+        got = run_in_page(main_, "return window.__got ?? null;");
+        return got && *got != "null";
+    }));
+    EXPECT_EQ(json::parse(*got), json::parse(R"(["overlay:init",{"index":1,"width":2560,"height":1440}])"));
+}
+
+TEST(PageOriginTest, OnlyThePagesMaySendCommands) {
+    struct Case {
+        const char* origin;
+        const char* referer;
+        bool accepted;
+    };
+    // WebKit sends no Origin with the pages' own same-origin commands, only a Referer.
+    const Case cases[] = {
+        {nullptr, "quorvelle://app/main/index.html", true},
+        {"quorvelle://app", "quorvelle://app/overlay/overlay.html", true},
+        {"quorvelle://app", nullptr, true},
+        {"quorvelle://app.evil", nullptr, false},
+        {"null", "quorvelle://app/main/index.html", false},
+        {"http://localhost", "quorvelle://app/main/index.html", false},
+        {nullptr, "quorvelle://application/x", false},
+        {nullptr, "quorvelle://app", false},
+        {nullptr, "https://app/main/index.html", false},
+        {nullptr, nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_request_from_pages(c.origin, c.referer), c.accepted)
+            << (c.origin ? c.origin : "-") << " " << (c.referer ? c.referer : "-");
+}
+
+TEST_F(TransportTest, WebViewsOutsideTheProgramsWindowsCannotSendCommands) {
+    GtkWidget* stranger = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                  host_.web_context(), nullptr));
+    g_object_ref_sink(stranger);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(stranger), kMainPage);
+    ASSERT_TRUE(wait_for_page(WEBKIT_WEB_VIEW(stranger), kMainPage));
+    EXPECT_EQ(send(WEBKIT_WEB_VIEW(stranger), "echo", "{}"),
+              json({403, "text/plain; charset=utf-8", "forbidden"}));
+    gtk_widget_destroy(stranger);
+    g_object_unref(stranger);
+    EXPECT_TRUE(dispatcher_.calls().empty());
+}
+
+TEST_F(TransportTest, NavigationAwayFromThePagesIsRefused) {
+    std::vector<std::string> committed;
+    g_signal_connect(main_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer out) {
+                         if (event == WEBKIT_LOAD_COMMITTED)
+                             static_cast<std::vector<std::string>*>(out)->push_back(
+                                 webkit_web_view_get_uri(view));
+                     }),
+                     &committed);
+    run_in_page(main_, "window.open('about:blank'); location.href = 'about:blank'; return null;");
+    run_in_page(main_, "location.href = '../overlay/overlay.html'; return null;");
+    ASSERT_TRUE(wait_for_page(main_, kOverlayPage));
+    EXPECT_EQ(committed, std::vector<std::string>{kOverlayPage});
+    EXPECT_EQ(host_.labels(), std::vector<std::string>{"main"});
+    g_signal_handlers_disconnect_matched(main_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &committed);
+}
+
+}  // namespace
+}  // namespace quorvelle::linux_host

@@ -1,0 +1,183 @@
+// The GTK window host against a real X server and window manager: what the
+// windows look like to X, and the threading contract of the requests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/linux/gtk_window_host.hpp"
+#include "support/web_view_harness.hpp"
+
+// Last: Xlib's macros (Status, ...) would break the headers above.
+#include <gdk/gdkx.h>
+
+namespace quorvelle::linux_host {
+namespace {
+
+using quorvelle::testing::run_in_page;
+using quorvelle::testing::wait_for_page;
+using quorvelle::testing::wait_until;
+
+struct XGeometry {
+    int x, y, width, height;
+    bool operator==(const XGeometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const XGeometry& g) {
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+// Where X says the window's contents are on the screen.
+XGeometry on_screen(GtkWindow* window) {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    int x = 0, y = 0;
+    gdk_window_get_origin(surface, &x, &y);
+    return {x, y, gdk_window_get_width(surface), gdk_window_get_height(surface)};
+}
+
+bool override_redirect(GtkWindow* window) {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(surface), &attributes);
+    return attributes.override_redirect;
+}
+
+// Runs a shell command while the main loop keeps turning (the program reacts to
+// input while it happens); true when it succeeded.
+bool run_beside_loop(const std::string& command) {
+    std::atomic<int> status = -1;
+    std::atomic<bool> done = false;
+    std::thread runner([&] {
+        status = std::system(command.c_str());
+        done = true;
+    });
+    wait_until([&] { return done.load(); });
+    runner.join();
+    return status == 0;
+}
+
+class WindowHostTest : public ::testing::Test {
+protected:
+    std::optional<int> quit_status_;
+    GtkWindowHost host_{{std::nullopt, [this](int status) { quit_status_ = status; }}};
+};
+
+TEST_F(WindowHostTest, MainWindowStartsHiddenAndShowsUndecoratedCentredAtItsSize) {
+    host_.create_main_window();
+    GtkWindow* main = host_.gtk_window("main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(host_.is_visible("main"), false);
+    EXPECT_STREQ(gtk_window_get_title(main), "Quorvelle Print");
+    EXPECT_FALSE(gtk_window_get_decorated(main));
+    EXPECT_FALSE(gtk_window_get_resizable(main));
+    EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(main));
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gdk_screen_get_default()))
+        EXPECT_EQ(gtk_widget_get_visual(GTK_WIDGET(main)), rgba);
+
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    GdkScreen* screen = gdk_screen_get_default();
+    const XGeometry centred{(gdk_screen_get_width(screen) - 420) / 2,
+                            (gdk_screen_get_height(screen) - 490) / 2, 420, 490};
+    ASSERT_TRUE(wait_until([&] { return on_screen(main) == centred; })) << on_screen(main);
+    EXPECT_EQ(host_.is_visible("main"), true);
+}
+
+TEST_F(WindowHostTest, ACloseRequestHidesTheMainWindowInsteadOfDestroyingIt) {
+    host_.create_main_window();
+    GtkWindow* main = host_.gtk_window("main");
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    gtk_window_close(main);  // what the window manager's close (Alt+F4) sends
+    ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_visible(GTK_WIDGET(main)); }));
+    EXPECT_EQ(host_.gtk_window("main"), main);
+    host_.show("main");
+    EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+}
+
+TEST_F(WindowHostTest, OverlaysLieExactlyOverTheRectTheyAreGiven) {
+    const MonitorRect rects[] = {{0, 0, 1920, 1080}, {100, 50, 800, 600}, {1280, 0, 640, 480}};
+    int index = 0;
+    for (const auto& rect : rects) {
+        const std::string label = "overlay-" + std::to_string(index++);
+        // Requests made the way the capture job makes them: from another thread.
+        bool created = false;
+        std::atomic<bool> done = false;
+        std::thread job([&] {
+            created = host_.create_overlay(label);
+            host_.move(label, rect.x, rect.y);
+            host_.resize(label, rect.width, rect.height);
+            host_.set_always_on_top(label, true);
+            host_.show(label);
+            host_.focus(label);
+            done = true;
+        });
+        ASSERT_TRUE(wait_until([&] { return done.load(); }));
+        job.join();
+        ASSERT_TRUE(created);
+        GtkWindow* overlay = host_.gtk_window(label);
+        ASSERT_NE(overlay, nullptr);
+        const XGeometry expected{rect.x, rect.y, static_cast<int>(rect.width),
+                                 static_cast<int>(rect.height)};
+        ASSERT_TRUE(wait_until([&] {
+            return gtk_widget_get_mapped(GTK_WIDGET(overlay)) && on_screen(overlay) == expected;
+        })) << label << ": " << on_screen(overlay);
+        EXPECT_TRUE(override_redirect(overlay));
+        EXPECT_STREQ(gtk_window_get_title(overlay), "Quorvelle Print — Captura");
+        host_.hide(label);
+        ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(overlay)); }));
+    }
+    EXPECT_EQ(host_.labels(), (std::vector<std::string>{"overlay-0", "overlay-1", "overlay-2"}));
+    EXPECT_FALSE(host_.create_overlay("overlay-1"));
+}
+
+TEST_F(WindowHostTest, AwaitedQueriesAnswerFromOtherThreads) {
+    host_.create_main_window();
+    std::optional<bool> visible = true;
+    bool main_exists = false, other_exists = true;
+    std::atomic<bool> done = false;
+    std::thread asker([&] {
+        visible = host_.is_visible("main");
+        main_exists = host_.exists("main");
+        other_exists = host_.exists("overlay-9");
+        done = true;
+    });
+    ASSERT_TRUE(wait_until([&] { return done.load(); }));
+    asker.join();
+    EXPECT_EQ(visible, false);
+    EXPECT_TRUE(main_exists);
+    EXPECT_FALSE(other_exists);
+    EXPECT_EQ(host_.is_visible("overlay-9"), std::nullopt);
+}
+
+TEST_F(WindowHostTest, TheShownOverlayReceivesTheKeyboard) {
+    ASSERT_TRUE(host_.create_overlay("overlay-0"));
+    WebKitWebView* page = host_.web_view("overlay-0");
+    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
+    ASSERT_TRUE(run_in_page(page, "window.__keys = [];"
+                                  "addEventListener('keydown', e => window.__keys.push(e.key), true);"
+                                  "return null;"));
+    host_.move("overlay-0", 0, 0);
+    host_.resize("overlay-0", 1920, 1080);
+    host_.show("overlay-0");
+    host_.focus("overlay-0");
+    GtkWidget* overlay = GTK_WIDGET(host_.gtk_window("overlay-0"));
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(overlay); }));
+    ASSERT_TRUE(wait_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(overlay)); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Escape key Return"));
+    std::optional<std::string> keys;
+    EXPECT_TRUE(wait_until([&] {
+        keys = run_in_page(page, "return window.__keys;");
+        return keys == R"(["Escape","Enter"])";
+    })) << keys.value_or("?");
+}
+
+TEST_F(WindowHostTest, QuitEndsTheLoopWithTheStatus) {
+    EXPECT_TRUE(host_.quit(0));
+    ASSERT_TRUE(wait_until([&] { return quit_status_.has_value(); }));
+    EXPECT_EQ(quit_status_, 0);
+}
+
+}  // namespace
+}  // namespace quorvelle::linux_host
