@@ -20,6 +20,13 @@ def assert_region_is_pattern(test, image, left, top):
     test.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the desktop")
 
 
+def shows_dimmed_pattern(left, top, width, height):
+    shown = d.screen_pixels(left, top, width, height)
+    return all(abs(got - (p + c) / 2) <= 3
+               for y in range(0, height, 3) for x in range(0, width, 3)
+               for got, p, c in zip(shown[y][x], d.pattern_rgb(left + x, top + y), DIM))
+
+
 class CaptureCycle(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -33,6 +40,8 @@ class CaptureCycle(unittest.TestCase):
 
     def setUp(self):
         self.assertIsNone(self.app.proc.poll(), "the program ended")
+        if d.visible_windows(d.OVERLAY_TITLE):  # left open by a failed test
+            d.key("Escape")
         self.app.wait_no_overlay()
         d.xdotool("mousemove", 1800, 1000)
 
@@ -49,12 +58,8 @@ class CaptureCycle(unittest.TestCase):
         self.assertEqual(d.window_geometry(overlay), (0, 0, SCREEN_W, SCREEN_H))
         self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window is hidden by the capture")
         # The overlay shows the frozen desktop under the half-transparent dim mask.
-        shown = d.screen_pixels(200, 600, 40, 40)
-        for y in range(0, 40, 3):
-            for x in range(0, 40, 3):
-                expected = [(p + c) / 2 for p, c in zip(d.pattern_rgb(200 + x, 600 + y), DIM)]
-                for got, want in zip(shown[y][x], expected):
-                    self.assertLessEqual(abs(got - want), 3, f"pixel {(200 + x, 600 + y)}")
+        d.wait_for(lambda: shows_dimmed_pattern(200, 600, 40, 40), timeout=5,
+                   what="the frozen desktop, dimmed, on the overlay")
 
         d.drag(300, 400, 620, 610)
         d.key("Return")
