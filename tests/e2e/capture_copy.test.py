@@ -10,7 +10,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import desktop as d  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1920, 1080
-DIM = (20, 12, 4)  # the overlay's dim colour, drawn at half opacity
 COPIED = "Captura copiada para a área de transferência"
 
 
@@ -18,13 +17,6 @@ def assert_region_is_pattern(test, image, left, top):
     mismatches = [(x, y) for y in range(image.height) for x in range(image.width)
                   if image.pixel(x, y) != (*d.pattern_rgb(left + x, top + y), 255)]
     test.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the desktop")
-
-
-def shows_dimmed_pattern(left, top, width, height):
-    shown = d.screen_pixels(left, top, width, height)
-    return all(abs(got - (p + c) / 2) <= 3
-               for y in range(0, height, 3) for x in range(0, width, 3)
-               for got, p, c in zip(shown[y][x], d.pattern_rgb(left + x, top + y), DIM))
 
 
 class CaptureCycle(unittest.TestCase):
@@ -58,7 +50,7 @@ class CaptureCycle(unittest.TestCase):
         self.assertEqual(d.window_geometry(overlay), (0, 0, SCREEN_W, SCREEN_H))
         self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window is hidden by the capture")
         # The overlay shows the frozen desktop under the half-transparent dim mask.
-        d.wait_for(lambda: shows_dimmed_pattern(200, 600, 40, 40), timeout=5,
+        d.wait_for(lambda: d.shows_dimmed_pattern(200, 600, 40, 40), timeout=5,
                    what="the frozen desktop, dimmed, on the overlay")
 
         d.drag(300, 400, 620, 610)

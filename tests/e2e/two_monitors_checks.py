@@ -10,7 +10,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import desktop as d  # noqa: E402
 
 MONITORS = [(0, 0, 1024, 768), (1024, 0, 1280, 720)]
-DIM = (20, 12, 4)
 
 
 class TwoMonitors(unittest.TestCase):
@@ -30,11 +29,8 @@ class TwoMonitors(unittest.TestCase):
         overlays = self.app.wait_overlays(count=2)
         self.assertEqual(sorted(d.window_geometry(w) for w in overlays), MONITORS)
         for left, top, width, height in MONITORS:
-            x, y = left + width // 2, top + height - 60
-            shown = d.screen_pixels(x, y, 1, 1)[0][0]
-            expected = [(p + c) / 2 for p, c in zip(d.pattern_rgb(x, y), DIM)]
-            for got, want in zip(shown, expected):
-                self.assertLessEqual(abs(got - want), 3, f"monitor at {left},{top}")
+            d.wait_for(lambda: d.shows_dimmed_pattern(left + width // 2, top + height - 60, 20, 20),
+                       timeout=5, what=f"the frozen pixels of the monitor at {left},{top}")
 
         d.clear_clipboard()
         d.drag(1100, 100, 1400, 300)

@@ -71,6 +71,17 @@ def paint_root_pattern(width, height):
     d.close()
 
 
+DIM = (20, 12, 4)  # the overlay's dim colour, drawn at half opacity
+
+
+def shows_dimmed_pattern(left, top, width, height):
+    """Whether the screen shows the pattern under an overlay's dim mask there."""
+    shown = screen_pixels(left, top, width, height)
+    return all(abs(got - (p + c) / 2) <= 3
+               for y in range(0, height, 3) for x in range(0, width, 3)
+               for got, p, c in zip(shown[y][x], pattern_rgb(left + x, top + y), DIM))
+
+
 def screen_pixels(x, y, width, height):
     """RGB tuples of a rectangle of the screen as it is shown now, row by row."""
     d = xdisplay.Display()
@@ -196,8 +207,10 @@ class App:
         return os.path.join(self.home, ".config", "autostart", "app.quorvelle.print.desktop")
 
     def start(self):
-        self.proc = subprocess.Popen([BINARY, *self.args], env=self.env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.log_path = os.path.join(self.home, "program.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen([BINARY, *self.args], env=self.env,
+                                         stdout=log, stderr=subprocess.STDOUT)
         return self
 
     def launch_again(self, *args, timeout=20):
@@ -223,7 +236,8 @@ class App:
         return window
 
     def output(self):
-        return self.proc.stdout.read().decode("utf-8", "replace") if self.proc.stdout else ""
+        with open(self.log_path, "rb") as log:
+            return log.read().decode("utf-8", "replace")
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -266,7 +280,7 @@ class TrayWatcher:
 
     def ask(self, *args, timeout=30):
         import json
-        out = run("/usr/bin/python3", self.SCRIPT, *args, "--timeout", str(timeout), timeout=timeout + 10)
+        out = run("/usr/bin/python3", self.SCRIPT, "--timeout", str(timeout), *args, timeout=timeout + 10)
         text = out.stdout.decode().strip()
         return json.loads(text) if text else None
 
