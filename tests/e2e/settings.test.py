@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""The settings view as a user drives it: a recorded shortcut survives a restart,
+the launch switch writes and removes the login entry, a broken file gives the
+defaults."""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import desktop as d  # noqa: E402
+
+# Places in the main window (centred at 750,295 on the 1920x1080 screen).
+SETTINGS_BUTTON = (750 + 333, 295 + 22)
+RECORDER = (750 + 332, 295 + 133)
+LAUNCH_SWITCH = (750 + 354, 295 + 222)
+
+
+class Settings(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="quorvelle-home-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+
+    def start(self):
+        app = d.App(home=self.home).start()
+        self.addCleanup(app.stop)
+        app.wait_ready()
+        return app
+
+    def assert_captures_with(self, app, key, other):
+        d.key(other)
+        time.sleep(1.0)
+        self.assertFalse(d.visible_windows(d.OVERLAY_TITLE), f"{other} must not capture")
+        d.key(key)
+        app.wait_overlays()
+        d.key("Escape")
+        app.wait_no_overlay()
+
+    def test_recorded_shortcut_is_saved_and_used_after_a_restart(self):
+        app = self.start()
+        d.click(*SETTINGS_BUTTON)
+        time.sleep(0.5)
+        d.click(*RECORDER)
+        time.sleep(0.3)
+        d.key("ctrl+alt+k")
+        d.wait_for(lambda: os.path.exists(app.settings_path), what="settings.json")
+        with open(app.settings_path) as f:
+            self.assertEqual(json.load(f)["hotkey"], "Ctrl+Alt+K")
+        app.stop()
+
+        app = self.start()
+        self.assert_captures_with(app, "ctrl+alt+k", other="Print")
+
+    def test_launch_switch_writes_and_removes_the_login_entry(self):
+        app = self.start()
+        d.click(*SETTINGS_BUTTON)
+        time.sleep(0.5)
+        d.click(*LAUNCH_SWITCH)
+        d.wait_for(lambda: os.path.exists(app.autostart_path), what="the autostart entry")
+        with open(app.autostart_path) as f:
+            entry = f.read()
+        self.assertIn("Name=Quorvelle Print\n", entry)
+        self.assertIn(f"{os.path.realpath(d.BINARY)} --autostart", entry)
+        with open(app.settings_path) as f:
+            self.assertEqual(f.read(), '{\n  "hotkey": null,\n  "launchAtLogin": true,\n  "startHidden": true\n}')
+        d.click(*LAUNCH_SWITCH)
+        d.wait_for(lambda: not os.path.exists(app.autostart_path), what="the entry removed")
+
+    def test_a_file_with_a_duplicated_key_gives_the_defaults(self):
+        app = d.App(home=self.home)
+        os.makedirs(os.path.dirname(app.settings_path))
+        with open(app.settings_path, "w") as f:
+            f.write('{"hotkey": "Ctrl+Alt+K", "launchAtLogin": true, "startHidden": true, "launchAtLogin": true}')
+        os.makedirs(os.path.dirname(app.autostart_path))
+        with open(app.autostart_path, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Quorvelle Print\nExec=/old/path --autostart\n")
+        app = self.start()
+        self.assertFalse(os.path.exists(app.autostart_path), "launch at login is off by default")
+        self.assert_captures_with(app, "Print", other="ctrl+alt+k")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
