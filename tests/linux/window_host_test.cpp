@@ -72,14 +72,16 @@ TEST_F(WindowHostTest, MainWindowStartsHiddenAndShowsUndecoratedCentredAtItsSize
     EXPECT_FALSE(gtk_window_get_decorated(main));
     EXPECT_FALSE(gtk_window_get_resizable(main));
     EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(main));
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gdk_screen_get_default()))
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gdk_screen_get_default())) {
         EXPECT_EQ(gtk_widget_get_visual(GTK_WIDGET(main)), rgba);
+    }
 
     host_.show("main");
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
-    GdkScreen* screen = gdk_screen_get_default();
-    const XGeometry centred{(gdk_screen_get_width(screen) - 420) / 2,
-                            (gdk_screen_get_height(screen) - 490) / 2, 420, 490};
+    GdkRectangle monitor{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &monitor);
+    const XGeometry centred{monitor.x + (monitor.width - 420) / 2,
+                            monitor.y + (monitor.height - 490) / 2, 420, 490};
     ASSERT_TRUE(wait_until([&] { return on_screen(main) == centred; })) << on_screen(main);
     EXPECT_EQ(host_.is_visible("main"), true);
 }
