@@ -134,6 +134,21 @@ TEST_F(WindowHostTest, OverlaysLieExactlyOverTheRectTheyAreGiven) {
     EXPECT_FALSE(host_.create_overlay("overlay-1"));
 }
 
+TEST_F(WindowHostTest, TheMainWindowComesBackWhereItWas) {
+    host_.create_main_window();
+    GtkWindow* main = host_.gtk_window("main");
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    host_.move("main", 100, 120);
+    const XGeometry moved{100, 120, 420, 490};
+    ASSERT_TRUE(wait_until([&] { return on_screen(main) == moved; })) << on_screen(main);
+    host_.hide("main");
+    ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    EXPECT_TRUE(wait_until([&] { return on_screen(main) == moved; })) << on_screen(main);
+}
+
 TEST_F(WindowHostTest, AwaitedQueriesAnswerFromOtherThreads) {
     host_.create_main_window();
     std::optional<bool> visible = true;
