@@ -24,8 +24,9 @@ std::string init_payload(std::size_t index, std::uint32_t width, std::uint32_t h
 }  // namespace
 
 void CaptureCycle::run() {
-    const auto generation = claim();
-    if (!generation) return;
+    const auto claimed = claim();
+    if (!claimed) return;
+    const Generation generation = *claimed;
 
     if (windows_.exists(kMainWindow) && windows_.is_visible(kMainWindow) == true) {
         windows_.hide(kMainWindow);
@@ -47,7 +48,7 @@ void CaptureCycle::run() {
     capture.buffers.resize(count);
     const std::vector<MonitorRect> rects(capture.rects.begin(), capture.rects.begin() + count);
 
-    if (!store(*generation, std::move(capture.buffers))) return;
+    if (!store(generation, std::move(capture.buffers))) return;
     {
         std::lock_guard lock(rects_mutex_);
         monitor_rects_ = rects;
@@ -55,9 +56,9 @@ void CaptureCycle::run() {
 
     ensure_overlays(count);
     for (std::size_t index = 0; index < count; ++index) {
-        if (!place_overlay(*generation, index, rects[index])) return;
+        if (!place_overlay(generation, index, rects[index])) return;
     }
-    mark_placed(*generation, count);
+    mark_placed(generation, count);
 }
 
 std::optional<CaptureCycle::Generation> CaptureCycle::claim() {

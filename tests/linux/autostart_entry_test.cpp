@@ -155,6 +155,7 @@ TEST_F(AutostartEntry, DefaultsToTheUsersAutostartFolder) {
             XdgAutostartService service("/usr/bin/quorvelle-print", {"--autostart"});
             const bool written = service.enable().ok() &&
                                  fs::exists(config / "autostart" / "app.quorvelle.print.desktop");
+            fs::remove_all(root_);  // this process's own folder: its TearDown never runs
             std::exit(written ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

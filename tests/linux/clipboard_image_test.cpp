@@ -6,13 +6,20 @@
 #include "support/desktop_main_loop.hpp"
 #include "support/desktop_processes.hpp"
 
+#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace quorvelle::linux_host {
 namespace {
 
 using testing::ProcessResult;
+using testing::WatchedProcess;
 using testing::run_beside_main_loop;
 using testing::run_process;
 using ::testing::HasSubstr;
@@ -87,6 +94,54 @@ TEST(GtkClipboard, RefusesABrokenImageAndKeepsTheClipboard) {
         }
         expect_same(read_clipboard_png(), sample_image());
     });
+}
+
+// Set while a test's clipboard manager runs, for the fresh process that
+// repeats the test up to its death-test statement.
+constexpr const char* kManagerRunning = "QUORVELLE_TEST_CLIPBOARD_MANAGER_RUNNING";
+
+bool wait_for_clipboard_manager() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!gdk_display_supports_clipboard_persistence(gdk_display_get_default())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The image outlives the program that copied it when a clipboard manager runs:
+// a process writes it, hands it over and exits, and xclip still reads it.
+TEST(GtkClipboard, HandsTheImageToAClipboardManagerOnQuit) {
+    gchar* manager_program = g_find_program_in_path("xfce4-clipman");
+    if (!manager_program) GTEST_SKIP() << "needs a clipboard manager: the Debian package xfce4-clipman";
+    g_free(manager_program);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+
+    std::optional<WatchedProcess> manager;
+    if (!g_getenv(kManagerRunning)) {
+        manager.emplace(std::vector<std::string>{"xfce4-clipman"});
+        ASSERT_TRUE(wait_for_clipboard_manager()) << "xfce4-clipman did not become the clipboard manager";
+        g_setenv(kManagerRunning, "1", TRUE);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GtkClipboardService clipboard;
+            run_beside_main_loop([&] {
+                if (clipboard.write_image(sample_image()).ok()) clipboard.store_for_quit();
+            });
+            std::exit(0);  // no GTK shutdown: only store_for_quit hands the image over
+        },
+        ::testing::ExitedWithCode(0), "");
+    g_unsetenv(kManagerRunning);
+
+    // The manager takes the clipboard over once the writer is gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!run_process({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}).exited_cleanly &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    expect_same(read_clipboard_png(), sample_image());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::vector<std::vector<std::uint8_t>> icon_files() {
 class TraySni : public ::testing::Test {
 protected:
     void SetUp() override {
-        tray_test::init_gtk();
+        ASSERT_NO_FATAL_FAILURE(tray_test::init_gtk());
         watcher_ = std::make_unique<tray_test::WatcherProcess>();
         ASSERT_TRUE(watcher_->ready()) << "the test watcher did not start";
         tray_ = std::make_unique<SniTrayService>(icon_files());
@@ -140,6 +140,26 @@ TEST_F(TraySni, ItemMethodsReportClicksOfTheirButton) {
     EXPECT_TRUE(recorder_.menu_ids.empty());
 }
 
+TEST_F(TraySni, ContextMenuOpensTheMenuAtThePanelsPoint) {
+    const auto called = watcher_client({"context-menu", "300", "200"});
+    ASSERT_EQ(called.exit_status, 0) << called.err;
+    ASSERT_TRUE(run_until([] { return tray_test::open_popup_menu() != nullptr; }));
+    GtkMenu* menu = tray_test::open_popup_menu();
+    EXPECT_EQ(tray_test::menu_labels(menu),
+              (std::vector<std::string>{"Capturar tela", "Abrir Quorvelle Print", "---", "Sair"}));
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(menu))), &x, &y);
+    EXPECT_NEAR(x, 300, 2);
+    EXPECT_NEAR(y, 200, 2);
+
+    GtkWidget* open = tray_test::menu_item_labelled(menu, "Abrir Quorvelle Print");
+    ASSERT_NE(open, nullptr);
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), open, TRUE);
+    EXPECT_TRUE(run_until([&] { return !recorder_.menu_ids.empty(); }));
+    EXPECT_EQ(recorder_.menu_ids, std::vector<std::string>{"open"});
+}
+
 TEST_F(TraySni, RegistersAgainWhenTheWatcherRestarts) {
     const auto first = watcher_json({"wait-item"});
     watcher_.reset();
@@ -159,7 +179,7 @@ TEST_F(TraySni, RemoveTakesTheItemOffTheBusAtOnce) {
 }
 
 TEST(TrayCreate, FailsWhenTheIconDoesNotDecode) {
-    tray_test::init_gtk();
+    ASSERT_NO_FATAL_FAILURE(tray_test::init_gtk());
     const std::vector<std::uint8_t> not_png = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
     auto truncated = tray_test::solid_png(16, 0xff0000ff);
     truncated.resize(truncated.size() / 2);
@@ -180,6 +200,36 @@ TEST(TrayCreate, FailsWhenTheIconDoesNotDecode) {
         ASSERT_FALSE(created.ok());
         EXPECT_FALSE(created.failure().description.empty());
     }
+}
+
+// Run by TrayCreate.FailsWithoutSessionBusAndDisplay in a child process that has
+// no display and an unreachable session bus.
+TEST(TrayWithoutDesktop, DISABLED_CreateFails) {
+    Recorder recorder;
+    SniTrayService tray(icon_files());
+    const auto created = tray.create(recorder.icon());
+    ASSERT_FALSE(created.ok());
+    EXPECT_FALSE(created.failure().description.empty());
+}
+
+TEST(TrayCreate, FailsWithoutSessionBusAndDisplay) {
+    gchar** env = g_get_environ();
+    env = g_environ_unsetenv(env, "DISPLAY");
+    env = g_environ_unsetenv(env, "WAYLAND_DISPLAY");
+    env = g_environ_setenv(env, "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvelle-bus", TRUE);
+    gchar* out = nullptr;
+    gint status = -1;
+    GError* error = nullptr;
+    const gchar* argv[] = {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                           "--gtest_filter=TrayWithoutDesktop.DISABLED_CreateFails", nullptr};
+    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_STDERR_TO_DEV_NULL, nullptr,
+                                      nullptr, &out, nullptr, &status, &error);
+    g_strfreev(env);
+    ASSERT_TRUE(ran) << error->message;
+    const std::string output = out;
+    g_free(out);
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 }  // namespace

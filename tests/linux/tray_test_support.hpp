@@ -13,6 +13,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/services.hpp"
@@ -146,6 +147,71 @@ private:
     GSubprocess* process_ = nullptr;
     bool ready_ = false;
 };
+
+// The tray's popup menu while it is open, or nullptr.
+inline GtkMenu* open_popup_menu() {
+    GtkMenu* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l; l = l->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+        if (gtk_widget_get_mapped(GTK_WIDGET(l->data)) && child && GTK_IS_MENU(child)) {
+            found = GTK_MENU(child);
+        }
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+// The menu's items in order: their labels, "---" for a separator.
+inline std::vector<std::string> menu_labels(GtkMenu* menu) {
+    std::vector<std::string> labels;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = children; l; l = l->next) {
+        if (GTK_IS_SEPARATOR_MENU_ITEM(l->data)) {
+            labels.push_back("---");
+        } else {
+            const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
+            labels.push_back(label ? label : "");
+        }
+    }
+    g_list_free(children);
+    return labels;
+}
+
+inline GtkWidget* menu_item_labelled(GtkMenu* menu, const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = children; l; l = l->next) {
+        const char* text = GTK_IS_SEPARATOR_MENU_ITEM(l->data) ? nullptr : gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
+        if (text && label == text) found = GTK_WIDGET(l->data);
+    }
+    g_list_free(children);
+    return found;
+}
+
+// The centre of a mapped widget in root-window coordinates.
+inline std::pair<int, int> screen_centre(GtkWidget* widget) {
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    if (!gtk_widget_get_has_window(widget)) {
+        x += area.x;
+        y += area.y;
+    }
+    return {x + area.width / 2, y + area.height / 2};
+}
+
+// Real pointer input through the X server (xdotool), e.g. {"click", "1"}. The
+// server handles the move and the buttons in order; no --sync, which stalls
+// when the pointer is already there.
+inline ToolResult pointer_at(std::pair<int, int> point, const std::vector<std::string>& actions) {
+    std::vector<std::string> argv = {"xdotool", "mousemove", std::to_string(point.first),
+                                     std::to_string(point.second)};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    return run_tool(argv);
+}
 
 // A PNG of size x size pixels filled with one RGBA colour.
 inline std::vector<std::uint8_t> solid_png(int size, std::uint32_t rgba) {

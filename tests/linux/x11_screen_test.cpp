@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -132,6 +133,22 @@ TEST(X11ScreenService, ASecondCaptureShowsTheNewPixels) {
     expect_matches(again.value(), other_gradient);
 }
 
+TEST(X11ScreenService, CapturesFromSeveralThreadsAtOnce) {
+    auto display = open_display();
+    auto window = cover_screen(display.get(), gradient);
+    X11ScreenService service;
+
+    std::vector<std::future<Result<ScreenCapture>>> captures;
+    for (int i = 0; i < 4; ++i)
+        captures.push_back(std::async(std::launch::async, [&] { return service.capture_monitors(); }));
+
+    for (auto& capture : captures) {
+        auto result = capture.get();
+        ASSERT_TRUE(result.ok());
+        expect_matches(result.value(), gradient);
+    }
+}
+
 // Two extra RandR monitors splitting the screen, as with two monitors side by
 // side (the server keeps its own monitor for the whole screen as well).
 class X11SplitMonitors : public ::testing::Test {
@@ -196,6 +213,19 @@ TEST(X11ScreenServiceOtherServers, ReadsWithoutSharedMemory) {
     expect_matches(capture.value(), gradient);
     ASSERT_TRUE(again.ok());
     expect_matches(again.value(), other_gradient);
+}
+
+TEST(X11ScreenServiceOtherServers, WithoutRandRTheWholeScreenIsOneMonitor) {
+    PrivateXServer server("800x600x24", {"-extension", "RANDR"});
+    auto display = open_display();
+    auto window = cover_screen(display.get(), gradient);
+    X11ScreenService service;
+
+    auto capture = service.capture_monitors();
+
+    ASSERT_TRUE(capture.ok()) << capture.failure().description;
+    EXPECT_EQ(capture.value().rects, (std::vector<MonitorRect>{{0, 0, 800, 600}}));
+    expect_matches(capture.value(), gradient);
 }
 
 TEST(X11ScreenServiceOtherServers, ReadsASixteenBitScreen) {

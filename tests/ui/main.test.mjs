@@ -55,10 +55,10 @@ test("home view: title, key caps, tips and the title bar buttons", async () => {
   assert.notEqual(await page.getAttribute(".titlebar", "data-drag-region"), null);
   assert.equal(await page.$$eval(".titlebar button", (bs) => bs.every((b) => b.hasAttribute("data-no-drag"))), true);
   assert.deepEqual(await page.$$eval(".titlebar button", (bs) => bs.map((b) => b.title)), ["Configurações", "Minimizar", "Fechar para a bandeja"]);
-  await page.click(".capture-btn");
-  await page.click(".tb-minimize");
-  await page.click(".tb-close");
-  await host.waitForCommand("hide_window");
+  for (const [button, command] of [[".capture-btn", "start_capture"], [".tb-minimize", "minimize_window"], [".tb-close", "hide_window"]]) {
+    await page.click(button);
+    await host.waitForCommand(command);
+  }
   assert.deepEqual(commandsAfter("start_capture"), ["start_capture", "minimize_window", "hide_window"]);
 });
 
@@ -127,6 +127,7 @@ test("recorder: a refused shortcut shows the error; Esc keeps it; a success clea
   host.clear();
   await page.click(".recorder");
   assert.equal(await page.isVisible(".error"), false, "a click on the recorder clears the error");
+  await host.waitForCommand("pause_hotkey");
   await page.keyboard.press("Escape");
   await host.waitForCommand("resume_hotkey");
   assert.deepEqual(host.commands(), ["pause_hotkey", "resume_hotkey"]);
@@ -150,6 +151,7 @@ test("recorder: PrintScreen counts on release; leaving the view resumes", async 
 
   host.clear();
   await page.click(".recorder");
+  await host.waitForCommand("pause_hotkey");
   await page.click(".tb-view");
   await host.waitForCommand("resume_hotkey");
   assert.deepEqual(host.commands(), ["pause_hotkey", "resume_hotkey"]);
@@ -166,7 +168,9 @@ test("launch switches send both values and the start-in-tray row follows launch"
   await page.click('[data-setting="startHidden"]', { force: true });
   await page.click('[data-setting="launchAtLogin"]');
   assert.equal(await dimmed(), false);
+  await host.waitFor(() => launchCalls().length === 1);
   await page.click('[data-setting="startHidden"]');
+  await host.waitFor(() => launchCalls().length === 2);
   await page.click('[data-setting="launchAtLogin"]');
   await host.waitFor(() => launchCalls().length === 3);
   assert.deepEqual(launchCalls(), [

@@ -119,7 +119,7 @@ test("moving clamps to the view and a handle drag flips the selection", async ()
   assert.equal(await frame(), "-50px 0px 50px 70px");
 });
 
-test("every annotation kind is drawn into the exported PNG at the image's scale", async (t) => {
+test("every annotation kind is drawn into the exported PNG at the image's scale", async () => {
   // View (vx, vy) in the selection (50,50)–(350,250) exports at ((vx−50)·2, (vy−50)·2),
   // which shows image pixel (ex + 100, ey + 100).
   const exported = (ex, ey) => imagePixel(ex + 100, ey + 100);
@@ -162,20 +162,23 @@ test("every annotation kind is drawn into the exported PNG at the image's scale"
       assert.ok(orange > 100, `text pixels: ${orange}`);
     }],
   ];
+  await openOverlay();
   for (const [tool, act, check] of cases) {
-    await t.test(tool, async () => {
-      await openOverlay();
-      await drag([50, 50], [350, 250]);
-      await chooseTool(tool);
-      await act();
-      assert.equal(await isDisabled("undo"), false);
-      const png = await copyAndDecode();
-      assert.equal(png.width, 600);
-      assert.equal(png.height, 400);
+    await drag([50, 50], [350, 250]);
+    await chooseTool(tool);
+    await act();
+    assert.equal(await isDisabled("undo"), false, `${tool} committed`);
+    const png = await copyAndDecode();
+    assert.deepEqual([png.width, png.height], [600, 400]);
+    try {
       check(png);
-      await page.close();
-      page = null;
-    });
+    } catch (error) {
+      error.message = `${tool}: ${error.message}`;
+      throw error;
+    }
+    // A right click drops the selection and its annotation for the next kind.
+    await page.mouse.click(10, 10, { button: "right" });
+    assert.equal(await phase(), "idle");
   }
 });
 
@@ -193,7 +196,10 @@ test("undo, redo and the redo stack", async () => {
   await drag([20, 20], [380, 280]);
   await chooseTool("rect");
   const shapes = [[40, 40], [120, 40], [200, 40], [280, 40]];
-  const edge = ([x, y]) => [(x - 20) * 2, (y + 20 - 20) * 2]; // left edge, middle of a 40 × 40 box
+  // The middle of a 40 × 40 box's left edge, in the export of the selection
+  // from view (20, 20); the image pixel under an export pixel is 40 further on.
+  const edge = ([x, y]) => [(x - 20) * 2, (y + 20 - 20) * 2];
+  const under = ([ex, ey]) => imagePixel(ex + 40, ey + 40);
   for (const [x, y] of shapes.slice(0, 3)) await drag([x, y], [x + 40, y + 40]);
   await page.keyboard.press("Control+z");
   await page.keyboard.press("Control+z");
@@ -201,12 +207,12 @@ test("undo, redo and the redo stack", async () => {
   await page.keyboard.press("Control+Shift+Z");
   let png = await copyAndDecode();
   assertColor(png.pixel(...edge(shapes[1])), ORANGE, "redone second shape");
-  assertColor(png.pixel(...edge(shapes[2])), imagePixel(...edge(shapes[2]).map((v, i) => v + [40, 40][i])), "third shape still undone");
+  assertColor(png.pixel(...edge(shapes[2])), under(edge(shapes[2])), "third shape still undone");
   await drag(shapes[3], [shapes[3][0] + 40, shapes[3][1] + 40]);
   assert.equal(await isDisabled("redo"), true, "a new shape empties the redo stack");
   await page.keyboard.press("Control+y");
   png = await copyAndDecode();
-  assertColor(png.pixel(...edge(shapes[2])), imagePixel(...edge(shapes[2]).map((v) => v + 40)), "nothing to redo");
+  assertColor(png.pixel(...edge(shapes[2])), under(edge(shapes[2])), "nothing to redo");
   await page.click('.toolbar [data-action="undo"]');
   await page.click('.toolbar [data-action="undo"]');
   await page.click('.toolbar [data-action="undo"]');
@@ -282,6 +288,30 @@ test("text editor: Enter, Esc, outside press, tool change and Ctrl+Z", async () 
   assert.equal(host.commands().includes("cancel_capture"), false);
   await page.keyboard.press("Escape");
   await host.waitForCommand("cancel_capture");
+});
+
+test("text editor: Shift+Enter breaks the line, Enter commits and copies; the size bar follows", async () => {
+  await openOverlay();
+  await drag([20, 20], [380, 200]);
+  await chooseTool("text");
+  await page.mouse.click(100, 100);
+  await page.keyboard.type("a");
+  await page.keyboard.press("Shift+Enter");
+  await page.keyboard.type("b");
+  assert.equal(await page.$eval(".ov-text-editor", (el) => el.value), "a\nb");
+  // The size bar sits 46 px above the editor and resizes the text live.
+  assert.deepEqual(await page.$eval(".ov-text-sizebar", (bar) => [bar.style.left, bar.style.top]), ["100px", "54px"]);
+  await page.$eval(".ov-text-sizebar .ov-slider", (s) => { s.value = "48"; s.dispatchEvent(new Event("input", { bubbles: true })); });
+  assert.equal(await page.$eval(".ov-text-editor", (el) => el.style.fontSize), "48px");
+  for (const part of [".ov-slider", ".ov-slider-value"]) {
+    await page.click(`.ov-text-sizebar ${part}`);
+    assert.equal(await page.evaluate(() => document.activeElement.className), "ov-text-editor", `focus back after ${part}`);
+    assert.equal(await page.$eval(".ov-text-editor", (el) => el.value), "a\nb");
+  }
+  await page.keyboard.press("Enter");
+  await host.waitForCommand("copy_image");
+  assert.equal(await page.isVisible(".ov-text-editor"), false);
+  assert.equal(await isDisabled("undo"), false);
 });
 
 test("copy while typing exports the open text without committing it", async () => {

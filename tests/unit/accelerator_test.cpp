@@ -26,7 +26,7 @@ TEST_P(AcceleratorGrammar, DenotesTheExpectedShortcut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, AcceleratorGrammar,
+    Accelerator, AcceleratorGrammar,
     ::testing::Values(
         AcceleratorCase{"PrintScreen", Shortcut{0, "PrintScreen"}},
         AcceleratorCase{"CommandOrControl+Shift+P", Shortcut{kCtrlShift, "KeyP"}},

@@ -241,6 +241,30 @@ TEST_F(CaptureCycle, CancelWhilePlacingALaterOverlayStopsBeforeItsInit) {
     EXPECT_TRUE(bytes(0).empty());
 }
 
+TEST_F(CaptureCycle, AnEndedJobLeavesTheNextCycleAlone) {
+    const MonitorRect wide{0, 0, 8, 1};
+    const MonitorRect tall{8, 0, 1, 8};
+    bool first_time = true;
+    h.fakes.windows.after_request = [&](const std::string& entry) {
+        if (entry != "resize overlay-1 3x5" || !first_time) return;
+        first_time = false;
+        // The user cancels on overlay 0 and at once captures again, while the
+        // first job is still placing overlay 1.
+        h.call("cancel_capture", "", "overlay-0");
+        page_ready(0);
+        page_ready(1);
+        h.fakes.screen.capture = make_capture({wide, tall});
+        capture();
+    };
+    capture();
+    EXPECT_EQ(init_events(), (std::vector<std::string>{init_event(0, kPrimary), init_event(0, wide),
+                                                       init_event(1, tall)}));
+    EXPECT_EQ(bytes(1), make_capture({wide, tall}).buffers[1].bytes);
+    request_capture();
+    h.fakes.threads.run_pending();
+    EXPECT_EQ(h.fakes.screen.captures_taken(), 2) << "the second cycle is still open";
+}
+
 TEST_F(CaptureCycle, CancelDuringTheCaptureStoresNothing) {
     h.fakes.screen.during_capture = [this] { h.call("cancel_capture", "", "overlay-0"); };
     capture();

@@ -28,6 +28,9 @@ std::vector<ReadCase> read_cases() {
         {"UnknownKeysIgnoredEvenTwice",
          R"({"x":1,"x":[{"hotkey":1}],"launchAtLogin":false,"startHidden":true,"hotkeys":5})",
          Settings{std::nullopt, false, true}},
+        {"NestedDuplicatesAreNotSettings",
+         R"({"x":{"hotkey":1,"hotkey":2},"launchAtLogin":true,"startHidden":true})",
+         Settings{std::nullopt, true, true}},
         {"EscapedAndUnicodeHotkey", R"({"hotkey":"A\u002bB\"é","launchAtLogin":false,"startHidden":true})",
          Settings{"A+B\"é", false, true}},
         {"ArrayForm", R"(["PrintScreen",true,false])", Settings{"PrintScreen", true, false}},
@@ -60,13 +63,15 @@ std::vector<ReadCase> read_cases() {
     };
 }
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 class SettingsReading : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsReading, GivesTheValuesOrNothing) {
     EXPECT_EQ(parse_settings(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingsReading, ::testing::ValuesIn(read_cases()),
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsReading, ::testing::ValuesIn(read_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -75,6 +80,8 @@ struct WriteCase {
     std::string expected;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 class SettingsWriting : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(SettingsWriting, WritesExactBytes) {
@@ -82,7 +89,7 @@ TEST_P(SettingsWriting, WritesExactBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsWriting,
+    Settings, SettingsWriting,
     ::testing::Values(
         WriteCase{"FirstRunLaunchOn", {std::nullopt, true, true},
                   "{\n  \"hotkey\": null,\n  \"launchAtLogin\": true,\n  \"startHidden\": true\n}"},

@@ -166,6 +166,7 @@ TEST_F(Tray, MenuItems) {
 
 TEST_F(Tray, QuitEndsTheProcessAtOnceWhenTheLoopCannotBeAsked) {
     h.fakes.windows.quit_delivered = false;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(icon().on_menu("quit"), ::testing::ExitedWithCode(0), "");
 }
 

@@ -52,9 +52,6 @@ export function createChrome(onHandlePress) {
 export function renderChrome(els, state, W, H, scale) {
   const sel = state.selection ? normalize(state.selection) : null;
 
-  els.dim.setAttribute("viewBox", `0 0 ${W} ${H}`);
-  els.dim.setAttribute("width", String(W));
-  els.dim.setAttribute("height", String(H));
   let d = `M0 0H${W}V${H}H0Z`;
   if (sel) d += `M${sel.x} ${sel.y}h${sel.w}v${sel.h}h${-sel.w}Z`;
   els.dimPath.setAttribute("d", d);

@@ -285,7 +285,9 @@ function render() {
   renderToolbar(W, H);
 }
 
+// A window that is shown for the first time gets its size only then.
 window.addEventListener("resize", render);
+if (typeof ResizeObserver === "function") new ResizeObserver(() => render()).observe(root);
 
 // ---- start-up handshake ----
 bridge.onOverlayInit(({ bitmap, width, height }) => {

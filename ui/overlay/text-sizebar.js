@@ -10,9 +10,15 @@ export class TextSizeBar {
     el.hidden = true;
     this.slider = createSlider(FONT_RANGE, onFontSizeChange);
     el.append(...this.slider.elements);
-    // Presses stay on the bar (the slider keeps its default behaviour);
-    // releasing over it hands the keyboard back to the editor.
-    for (const type of ["pointerdown", "mousedown"]) el.addEventListener(type, (event) => event.stopPropagation());
+    // Presses stay on the bar and leave the focus where it is, except on the
+    // slider, which may take it; releasing over the bar hands the keyboard
+    // back to the editor.
+    for (const type of ["pointerdown", "mousedown"]) {
+      el.addEventListener(type, (event) => {
+        event.stopPropagation();
+        if (event.target !== this.slider.input) event.preventDefault();
+      });
+    }
     el.addEventListener("pointerup", () => onRelease());
     this.el = el;
   }

@@ -13,20 +13,16 @@ window.__quorvelleEvent = (name, payload) => {
   for (const handler of listeners.get(name) ?? []) handler(payload);
 };
 
-async function invoke(command, args = {}, { raw = false, keepalive = false } = {}) {
-  const response = await fetch(`/ipc/${command}`, {
-    method: "POST",
-    body: JSON.stringify(args),
-    keepalive,
-  });
+async function invoke(command, args = {}, { raw = false } = {}) {
+  const response = await fetch(`/ipc/${command}`, { method: "POST", body: JSON.stringify(args) });
   if (!response.ok) throw new Error(await response.text());
   if (raw) return new Uint8Array(await response.arrayBuffer());
   return response.json();
 }
 
 // Fire-and-forget: the reply, an error included, is dropped unseen.
-function send(command, args, options) {
-  invoke(command, args, options).catch(() => {});
+function send(command, args) {
+  invoke(command, args).catch(() => {});
 }
 
 function onOverlayInit(callback) {
@@ -48,8 +44,7 @@ function createBridge(platform) {
     setHotkey: (accelerator) => invoke("set_hotkey", { accelerator }),
     setLaunch: (launchAtLogin, startHidden) => invoke("set_launch", { launchAtLogin, startHidden }),
     pauseHotkey: () => send("pause_hotkey"),
-    // keepalive lets the resume reach the host even while the page unloads.
-    resumeHotkey: () => send("resume_hotkey", {}, { keepalive: true }),
+    resumeHotkey: () => send("resume_hotkey"),
     overlayReady: () => send("overlay_ready"),
     overlayPainted: () => send("overlay_painted"),
     onOverlayInit,

@@ -62,8 +62,10 @@ Status offer(GdkPixbuf* pixbuf) {
         g_object_unref(pixbuf);
         return Failure{"the clipboard could not be claimed"};
     }
-    // Every target may be handed to a clipboard manager when the program quits.
-    gtk_clipboard_set_can_store(clipboard(), nullptr, 0);
+    // A clipboard manager keeps the lossless PNG only: encoding every format of a
+    // large capture would hold up quitting for no gain.
+    static GtkTargetEntry stored[] = {{const_cast<gchar*>("image/png"), 0, 0}};
+    gtk_clipboard_set_can_store(clipboard(), stored, G_N_ELEMENTS(stored));
     return Status::success();
 }
 

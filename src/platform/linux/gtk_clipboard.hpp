@@ -12,8 +12,8 @@ public:
     // Any thread; the clipboard is claimed on the main loop, which this waits for.
     Status write_image(const RgbaImage& image) override;
 
-    // Hands the clipboard's image to a clipboard manager, when one runs, so it
-    // outlives the program. Call before quitting while the main loop still
+    // Hands the clipboard's image (as PNG) to a clipboard manager, when one runs,
+    // so it outlives the program. Call before quitting while the main loop still
     // serves requests (or on it); waits until the manager has it.
     void store_for_quit();
 };

@@ -169,7 +169,7 @@ GVariant* SniItem::on_get_property(GDBusConnection*, const gchar*, const gchar*,
     if (name == "ToolTip") {
         return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), look.tooltip.c_str(), "");
     }
-    if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+    if (name == "ItemIsMenu") return g_variant_new_boolean(look.item_is_menu);
     if (name == "Menu") return g_variant_new_object_path(look.menu_path.c_str());
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
     return nullptr;

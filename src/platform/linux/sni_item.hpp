@@ -22,6 +22,7 @@ public:
         std::string tooltip;    // tooltip title
         GVariant* pixmaps;      // a(iiay), ARGB32 in network byte order; sunk here
         std::string menu_path;  // object path of the dbusmenu
+        bool item_is_menu;      // the host opens the menu on a primary click too
     };
     struct Handlers {
         std::function<void()> activate;             // primary click

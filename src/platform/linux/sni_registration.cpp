@@ -3,8 +3,17 @@
 namespace quorvelle::linux_host {
 
 namespace {
+
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
-}
+
+// One RegisterStatusNotifierItem call in flight. The registration cancels it
+// when it goes, so the reply only reaches a registration that still exists.
+struct PendingCall {
+    SniRegistration* registration;
+    GCancellable* cancellable;
+};
+
+}  // namespace
 
 SniRegistration::SniRegistration(GDBusConnection* bus, std::string item_bus_name, Shown on_change)
     : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
@@ -26,17 +35,6 @@ void SniRegistration::cancel_pending() {
         pending_ = nullptr;
     }
 }
-
-namespace {
-
-// One RegisterStatusNotifierItem call in flight. The registration cancels it
-// when it goes, so the reply only reaches a registration that still exists.
-struct PendingCall {
-    SniRegistration* registration;
-    GCancellable* cancellable;
-};
-
-}  // namespace
 
 void SniRegistration::on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar* owner, gpointer self) {
     auto* registration = static_cast<SniRegistration*>(self);
@@ -73,7 +71,7 @@ void SniRegistration::on_registered(GObject* bus, GAsyncResult* result, gpointer
     }
     g_clear_object(&registration->pending_);
     if (error) {
-        g_warning("the StatusNotifierWatcher refused the tray icon: %s", error->message);
+        g_debug("the StatusNotifierWatcher refused the tray icon: %s", error->message);
         g_error_free(error);
     }
     registration->on_change_(accepted);

@@ -26,7 +26,7 @@ public:
 private:
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
     static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer self);
-    static void on_registered(GObject* bus, GAsyncResult* result, gpointer self);
+    static void on_registered(GObject* bus, GAsyncResult* result, gpointer call);
     void cancel_pending();
 
     GObjectPtr<GDBusConnection> bus_;

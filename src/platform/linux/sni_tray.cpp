@@ -51,20 +51,26 @@ Status SniTrayService::create(TrayIcon icon) {
         return Failure{"sem barramento de sessão (" + bus_problem + ") nem display X11 para o ícone da bandeja"};
     }
 
+    if (bus_) {
+        auto menu = SniMenu::serve(icon_.menu, [this](const std::string& id) { choose(id); });
+        if (!menu.ok()) {
+            return menu.failure();
+        }
+        sni_menu_ = std::move(menu.value());
+    }
     if (x11) {
-        gtk_menu_ = std::make_unique<TrayGtkMenu>(icon_.menu, [this](const std::string& id) {
-            if (!removed_ && icon_.on_menu) icon_.on_menu(id);
-        });
-        status_icon_ = std::make_unique<TrayStatusIcon>(*images_, icon_.tooltip, *gtk_menu_,
+        gtk_menu_ = std::make_unique<TrayGtkMenu>(icon_.menu, [this](const std::string& id) { choose(id); });
+        status_icon_ = std::make_unique<TrayStatusIcon>(*images_, icon_.tooltip, icon_.menu_on_left_click,
+                                                        *gtk_menu_,
                                                         [this](const TrayIconEvent& event) { report(event); });
     }
     if (bus_) {
-        Status published = publish_on_bus(bus_.get());
+        Status published = publish_item();
         if (!published.ok()) {
             if (!x11) {
                 return published;
             }
-            g_warning("tray icon not on the session bus, using the X11 system tray: %s",
+            g_debug("tray icon not on the session bus, using the X11 system tray: %s",
                       published.failure().description.c_str());
         }
     }
@@ -75,14 +81,9 @@ Status SniTrayService::create(TrayIcon icon) {
     return Status::success();
 }
 
-Status SniTrayService::publish_on_bus(GDBusConnection* bus) {
-    auto menu = SniMenu::serve(icon_.menu, [this](const std::string& id) {
-        if (!removed_ && icon_.on_menu) icon_.on_menu(id);
-    });
-    if (!menu.ok()) {
-        return menu.failure();
-    }
-    SniItem::Look look{kItemId, icon_.tooltip, icon_.tooltip, images_->sni_pixmaps(), SniMenu::kObjectPath};
+Status SniTrayService::publish_item() {
+    SniItem::Look look{kItemId,         icon_.tooltip,        icon_.tooltip, images_->sni_pixmaps(),
+                       SniMenu::kObjectPath, icon_.menu_on_left_click};
     SniItem::Handlers handlers{
         [this] { report({TrayEventKind::Click, MouseButton::Left, ButtonState::Up}); },
         [this] { report({TrayEventKind::Click, MouseButton::Middle, ButtonState::Up}); },
@@ -91,13 +92,12 @@ Status SniTrayService::publish_on_bus(GDBusConnection* bus) {
             if (gtk_menu_ && !removed_) gtk_menu_->popup_at(x, y);
         },
     };
-    auto item = SniItem::publish(bus, std::move(look), std::move(handlers));
+    auto item = SniItem::publish(bus_.get(), std::move(look), std::move(handlers));
     if (!item.ok()) {
         return item.failure();
     }
-    sni_menu_ = std::move(menu.value());
     sni_item_ = std::move(item.value());
-    registration_ = std::make_unique<SniRegistration>(bus, sni_item_->bus_name(),
+    registration_ = std::make_unique<SniRegistration>(bus_.get(), sni_item_->bus_name(),
                                                       [this](bool shown) { on_watcher_shows_item(shown); });
     return Status::success();
 }
@@ -105,6 +105,12 @@ Status SniTrayService::publish_on_bus(GDBusConnection* bus) {
 void SniTrayService::on_watcher_shows_item(bool shown) {
     if (status_icon_ && !removed_) {
         status_icon_->set_visible(!shown);
+    }
+}
+
+void SniTrayService::choose(const std::string& item_id) {
+    if (!removed_ && icon_.on_menu) {
+        icon_.on_menu(item_id);
     }
 }
 

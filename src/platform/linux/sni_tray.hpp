@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gio/gio.h>
@@ -38,8 +39,9 @@ public:
     void remove() override;
 
 private:
-    Status publish_on_bus(GDBusConnection* bus);
+    Status publish_item();
     void on_watcher_shows_item(bool shown);
+    void choose(const std::string& item_id);
     void report(TrayIconEvent event);
 
     std::vector<std::vector<std::uint8_t>> icon_pngs_;

@@ -34,6 +34,9 @@ void TrayGtkMenu::popup_at(int x, int y) {
     GdkDisplay* display = gdk_display_get_default();
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
+    const int scale = gdk_window_get_scale_factor(root);
+    x /= scale;
+    y /= scale;
     // The menu grabs the pointer for a trigger event; a press at the point
     // stands in for the click the panel saw.
     GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);

@@ -26,8 +26,8 @@ public:
 
     // Opens the menu at the pointer, for the click being handled.
     void popup();
-    // Opens the menu at a point of the screen (in GDK's coordinates) when there
-    // is no click to attach it to, as when a panel asks for it over D-Bus.
+    // Opens the menu at a point of the screen in physical pixels when there is
+    // no click to attach it to, as when a panel asks for it over D-Bus.
     void popup_at(int x, int y);
     GtkMenu* widget() const { return menu_.get(); }
 

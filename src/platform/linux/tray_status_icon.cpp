@@ -21,28 +21,39 @@ std::optional<MouseButton> button_of(const GdkEventButton* event) {
 
 }  // namespace
 
-TrayStatusIcon::TrayStatusIcon(const TrayIconImages& images, const std::string& tooltip, TrayGtkMenu& menu,
-                               IconHandler on_icon)
+TrayStatusIcon::TrayStatusIcon(const TrayIconImages& images, const std::string& tooltip, bool menu_on_left_click,
+                               TrayGtkMenu& menu, IconHandler on_icon)
     : images_(images),
+      tooltip_(tooltip),
+      menu_on_left_click_(menu_on_left_click),
       menu_(menu),
-      on_icon_(std::move(on_icon)),
-      icon_(GTK_STATUS_ICON(g_object_new(GTK_TYPE_STATUS_ICON, "visible", FALSE, "pixbuf",
-                                         images.for_size(24), "title", tooltip.c_str(),
-                                         "tooltip-text", tooltip.c_str(), nullptr))) {
-    gtk_status_icon_set_name(icon_.get(), "app.quorvelle.print");
+      on_icon_(std::move(on_icon)) {}
+
+TrayStatusIcon::~TrayStatusIcon() {
+    if (icon_) {
+        g_signal_handlers_disconnect_by_data(icon_.get(), this);
+        gtk_status_icon_set_visible(icon_.get(), FALSE);
+    }
+}
+
+void TrayStatusIcon::set_visible(bool visible) {
+    if (icon_) {
+        gtk_status_icon_set_visible(icon_.get(), visible);
+        return;
+    }
+    if (!visible) {
+        return;
+    }
+    // A status icon shows itself (asks the tray to dock it) as it is made.
+    // No gtk_status_icon_set_name: on a shown icon it re-creates the window,
+    // which docks a second time.
+    icon_.reset(gtk_status_icon_new_from_pixbuf(images_.for_size(24)));
+    gtk_status_icon_set_title(icon_.get(), tooltip_.c_str());
+    gtk_status_icon_set_tooltip_text(icon_.get(), tooltip_.c_str());
     g_signal_connect(icon_.get(), "size-changed", G_CALLBACK(on_size_changed), this);
     g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(icon_.get(), "button-release-event", G_CALLBACK(on_button_release), this);
     g_signal_connect(icon_.get(), "popup-menu", G_CALLBACK(on_popup_menu), this);
-}
-
-TrayStatusIcon::~TrayStatusIcon() {
-    g_signal_handlers_disconnect_by_data(icon_.get(), this);
-    gtk_status_icon_set_visible(icon_.get(), FALSE);
-}
-
-void TrayStatusIcon::set_visible(bool visible) {
-    gtk_status_icon_set_visible(icon_.get(), visible);
 }
 
 gboolean TrayStatusIcon::on_size_changed(GtkStatusIcon* icon, gint size, gpointer self) {
@@ -57,8 +68,13 @@ gboolean TrayStatusIcon::on_button_press(GtkStatusIcon*, GdkEventButton* event, 
     }
     // The second press of a double click also arrives as a plain press first.
     const auto kind = event->type == GDK_2BUTTON_PRESS ? TrayEventKind::DoubleClick : TrayEventKind::Click;
+    auto* icon = static_cast<TrayStatusIcon*>(self);
     if (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS) {
-        static_cast<TrayStatusIcon*>(self)->on_icon_(TrayIconEvent{kind, *button, ButtonState::Down});
+        icon->on_icon_(TrayIconEvent{kind, *button, ButtonState::Down});
+    }
+    if (icon->menu_on_left_click_ && *button == MouseButton::Left && event->type == GDK_BUTTON_PRESS) {
+        icon->menu_.popup();
+        return TRUE;
     }
     return FALSE;  // let GTK go on to open the menu on a right press
 }

@@ -19,8 +19,9 @@ public:
     using IconHandler = std::function<void(const TrayIconEvent&)>;
 
     // Created hidden. images and menu must outlive the icon.
-    TrayStatusIcon(const TrayIconImages& images, const std::string& tooltip, TrayGtkMenu& menu,
-                   IconHandler on_icon);
+    // menu_on_left_click: a left press opens the menu as a right press does.
+    TrayStatusIcon(const TrayIconImages& images, const std::string& tooltip, bool menu_on_left_click,
+                   TrayGtkMenu& menu, IconHandler on_icon);
     ~TrayStatusIcon();
     TrayStatusIcon(const TrayStatusIcon&) = delete;
     TrayStatusIcon& operator=(const TrayStatusIcon&) = delete;
@@ -34,9 +35,11 @@ private:
     static void on_popup_menu(GtkStatusIcon* icon, guint button, guint time, gpointer self);
 
     const TrayIconImages& images_;
+    std::string tooltip_;
+    bool menu_on_left_click_;
     TrayGtkMenu& menu_;
     IconHandler on_icon_;
-    GObjectPtr<GtkStatusIcon> icon_;
+    GObjectPtr<GtkStatusIcon> icon_;  // made when first shown: a new one shows at once
 };
 
 }  // namespace quorvelle::linux_host
