@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -184,6 +185,32 @@ TEST_F(TransportTest, EventsReachThePage) {
         return got && *got != "null";
     }));
     EXPECT_EQ(json::parse(*got), json::parse(R"(["overlay:init",{"index":1,"width":2560,"height":1440}])"));
+}
+
+// The overlays' tool preferences live in local storage: shared by every window
+// and kept from one run of the program to the next.
+TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
+    char folder_template[] = "/tmp/quorvelle-web-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(folder_template);
+    {
+        GtkWindowHost host({folder, nullptr});
+        ASSERT_TRUE(host.create_overlay("overlay-0"));
+        ASSERT_TRUE(host.create_overlay("overlay-1"));
+        ASSERT_TRUE(wait_for_page(host.web_view("overlay-0"), kOverlayPage));
+        ASSERT_TRUE(wait_for_page(host.web_view("overlay-1"), kOverlayPage));
+        run_in_page(host.web_view("overlay-0"),
+                    "localStorage.setItem('quorvelle:strokeWidth', '7'); return null;");
+        EXPECT_EQ(run_in_page(host.web_view("overlay-1"),
+                              "return localStorage.getItem('quorvelle:strokeWidth');"),
+                  R"("7")");
+    }
+    GtkWindowHost next_run({folder, nullptr});
+    ASSERT_TRUE(next_run.create_overlay("overlay-0"));
+    ASSERT_TRUE(wait_for_page(next_run.web_view("overlay-0"), kOverlayPage));
+    EXPECT_EQ(run_in_page(next_run.web_view("overlay-0"),
+                          "return localStorage.getItem('quorvelle:strokeWidth');"),
+              R"("7")");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PageOriginTest, OnlyThePagesMaySendCommands) {
