@@ -168,26 +168,56 @@ TEST_F(WindowHostTest, AwaitedQueriesAnswerFromOtherThreads) {
     EXPECT_EQ(host_.is_visible("overlay-9"), std::nullopt);
 }
 
-TEST_F(WindowHostTest, TheShownOverlayReceivesTheKeyboard) {
-    ASSERT_TRUE(host_.create_overlay("overlay-0"));
-    WebKitWebView* page = host_.web_view("overlay-0");
-    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
-    ASSERT_TRUE(run_in_page(page, "window.__keys = [];"
+// Shows an overlay over the rect with a page that records its key presses.
+WebKitWebView* show_recording_overlay(GtkWindowHost& host, const std::string& label,
+                                      const MonitorRect& rect) {
+    EXPECT_TRUE(host.create_overlay(label));
+    WebKitWebView* page = host.web_view(label);
+    EXPECT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
+    EXPECT_TRUE(run_in_page(page, "window.__keys = [];"
                                   "addEventListener('keydown', e => window.__keys.push(e.key), true);"
                                   "return null;"));
-    host_.move("overlay-0", 0, 0);
-    host_.resize("overlay-0", 1920, 1080);
-    host_.show("overlay-0");
-    host_.focus("overlay-0");
-    GtkWidget* overlay = GTK_WIDGET(host_.gtk_window("overlay-0"));
-    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(overlay); }));
-    ASSERT_TRUE(wait_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(overlay)); }));
-    ASSERT_TRUE(run_beside_loop("xdotool key Escape key Return"));
+    host.move(label, rect.x, rect.y);
+    host.resize(label, rect.width, rect.height);
+    host.show(label);
+    GtkWidget* overlay = GTK_WIDGET(host.gtk_window(label));
+    EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(overlay); }));
+    return page;
+}
+
+bool keys_become(WebKitWebView* page, const std::string& expected) {
     std::optional<std::string> keys;
-    EXPECT_TRUE(wait_until([&] {
+    const bool met = wait_until([&] {
         keys = run_in_page(page, "return window.__keys;");
-        return keys == R"(["Escape","Enter"])";
-    })) << keys.value_or("?");
+        return keys == expected;
+    });
+    if (!met) ADD_FAILURE() << "keys: " << keys.value_or("?") << ", expected " << expected;
+    return met;
+}
+
+TEST_F(WindowHostTest, TheShownOverlayReceivesTheKeyboard) {
+    WebKitWebView* page = show_recording_overlay(host_, "overlay-0", {0, 0, 1920, 1080});
+    host_.focus("overlay-0");
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Escape key Return"));
+    keys_become(page, R"(["Escape","Enter"])");
+}
+
+TEST_F(WindowHostTest, TheKeyboardFollowsThePointerToAnotherOverlay) {
+    WebKitWebView* left = show_recording_overlay(host_, "overlay-0", {0, 0, 960, 1080});
+    WebKitWebView* right = show_recording_overlay(host_, "overlay-1", {960, 0, 960, 1080});
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove 400 500"));
+    host_.focus("overlay-0");
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Escape mousemove 1400 500"));
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-1")); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Return"));
+    keys_become(left, R"(["Escape"])");
+    keys_become(right, R"(["Enter"])");
+    EXPECT_FALSE(gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")));
 }
 
 TEST_F(WindowHostTest, QuitEndsTheLoopWithTheStatus) {
