@@ -220,6 +220,70 @@ TEST_F(WindowHostTest, TheKeyboardFollowsThePointerToAnotherOverlay) {
     EXPECT_FALSE(gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")));
 }
 
+// A primary-button press as GDK delivers it to the web view at (x, y) of the page.
+// (Real pointer input into window-manager frames does not arrive in the tests'
+// Xvfb session, so the press is handed to GTK directly.)
+void press_in_page(WebKitWebView* view, int x, int y) {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(view));
+    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(surface));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    gtk_widget_translate_coordinates(GTK_WIDGET(view), gtk_widget_get_toplevel(GTK_WIDGET(view)),
+                                     x, y, &x, &y);
+    int window_x = 0, window_y = 0;
+    gdk_window_get_origin(surface, &window_x, &window_y);
+    event->button.x = x;
+    event->button.y = y;
+    event->button.x_root = window_x + x;
+    event->button.y_root = window_y + y;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(
+                                    gdk_window_get_display(surface))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+TEST_F(WindowHostTest, APressOnTheDragRegionLetsTheWindowManagerMoveTheMainWindow) {
+    host_.create_main_window();
+    GtkWindow* main = host_.gtk_window("main");
+    WebKitWebView* page = host_.web_view("main");
+    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/main/index.html"));
+    // The page's title bar stands in: 40 px high, a button at its right end.
+    ASSERT_TRUE(run_in_page(page,
+                            "const bar = document.createElement('div');"
+                            "bar.dataset.dragRegion = '';"
+                            "bar.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999';"
+                            "const button = document.createElement('button');"
+                            "button.style.cssText = 'position:absolute;right:0;top:0;width:40px;height:40px';"
+                            "bar.append(button); document.body.append(bar); return null;"));
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    XGeometry start{};
+    ASSERT_TRUE(wait_until([&] { return (start = on_screen(main)).width == 420; }));
+
+    // On the button: no move. The window manager would follow the pointer at once.
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove " + std::to_string(start.x + 400) + " " +
+                                std::to_string(start.y + 20)));
+    press_in_page(page, 400, 20);
+    run_in_page(page, "return null;");  // the hit test has been answered after this
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove_relative 50 50"));
+    EXPECT_FALSE(wait_until([&] { return !(on_screen(main) == start); },
+                            std::chrono::milliseconds(500)));
+
+    // On the bar: the window manager moves the window with the pointer.
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove " + std::to_string(start.x + 100) + " " +
+                                std::to_string(start.y + 20)));
+    press_in_page(page, 100, 20);
+    run_in_page(page, "return null;");
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove_relative 150 80"));
+    EXPECT_TRUE(wait_until([&] {
+        const auto now = on_screen(main);
+        return now.x == start.x + 150 && now.y == start.y + 80;
+    })) << on_screen(main);
+    run_beside_loop("xdotool click 1");
+}
+
 TEST_F(WindowHostTest, QuitEndsTheLoopWithTheStatus) {
     EXPECT_TRUE(host_.quit(0));
     ASSERT_TRUE(wait_until([&] { return quit_status_.has_value(); }));
