@@ -200,9 +200,11 @@ TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
         ASSERT_TRUE(wait_for_page(host.web_view("overlay-1"), kOverlayPage));
         run_in_page(host.web_view("overlay-0"),
                     "localStorage.setItem('quorvelle:strokeWidth', '7'); return null;");
-        EXPECT_EQ(run_in_page(host.web_view("overlay-1"),
-                              "return localStorage.getItem('quorvelle:strokeWidth');"),
-                  R"("7")");
+        // Another window's storage area catches up asynchronously.
+        EXPECT_TRUE(wait_until([&] {
+            return run_in_page(host.web_view("overlay-1"),
+                               "return localStorage.getItem('quorvelle:strokeWidth');") == R"("7")";
+        }));
     }
     GtkWindowHost next_run({folder, nullptr});
     ASSERT_TRUE(next_run.create_overlay("overlay-0"));

@@ -36,6 +36,13 @@ XGeometry on_screen(GtkWindow* window) {
     return {x, y, gdk_window_get_width(surface), gdk_window_get_height(surface)};
 }
 
+// Where the main window belongs when it is first shown: centred on the monitor.
+XGeometry centred_main_window() {
+    GdkRectangle monitor{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &monitor);
+    return {monitor.x + (monitor.width - 420) / 2, monitor.y + (monitor.height - 490) / 2, 420, 490};
+}
+
 bool override_redirect(GtkWindow* window) {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
     XWindowAttributes attributes{};
@@ -78,11 +85,8 @@ TEST_F(WindowHostTest, MainWindowStartsHiddenAndShowsUndecoratedCentredAtItsSize
 
     host_.show("main");
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
-    GdkRectangle monitor{};
-    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &monitor);
-    const XGeometry centred{monitor.x + (monitor.width - 420) / 2,
-                            monitor.y + (monitor.height - 490) / 2, 420, 490};
-    ASSERT_TRUE(wait_until([&] { return on_screen(main) == centred; })) << on_screen(main);
+    ASSERT_TRUE(wait_until([&] { return on_screen(main) == centred_main_window(); }))
+        << on_screen(main);
     EXPECT_EQ(host_.is_visible("main"), true);
 }
 
@@ -259,8 +263,8 @@ TEST_F(WindowHostTest, APressOnTheDragRegionLetsTheWindowManagerMoveTheMainWindo
                             "bar.append(button); document.body.append(bar); return null;"));
     host_.show("main");
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
-    XGeometry start{};
-    ASSERT_TRUE(wait_until([&] { return (start = on_screen(main)).width == 420; }));
+    const XGeometry start = centred_main_window();
+    ASSERT_TRUE(wait_until([&] { return on_screen(main) == start; })) << on_screen(main);
 
     // On the button: no move. The window manager would follow the pointer at once.
     ASSERT_TRUE(run_beside_loop("xdotool mousemove " + std::to_string(start.x + 400) + " " +
