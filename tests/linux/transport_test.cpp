@@ -83,6 +83,7 @@ protected:
         return result ? json::parse(*result) : json();
     }
 
+    const bool gtk_ = quorvelle::testing::use_gtk_main_loop();
     RecordingDispatcher dispatcher_;
     GtkWindowHost host_{{std::nullopt, nullptr}};
     WebKitWebView* main_ = nullptr;
@@ -190,6 +191,7 @@ TEST_F(TransportTest, EventsReachThePage) {
 // The overlays' tool preferences live in local storage: shared by every window
 // and kept from one run of the program to the next.
 TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
+    quorvelle::testing::use_gtk_main_loop();
     char folder_template[] = "/tmp/quorvelle-web-XXXXXX";
     const std::filesystem::path folder = mkdtemp(folder_template);
     {

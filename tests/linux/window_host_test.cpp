@@ -66,6 +66,7 @@ bool run_beside_loop(const std::string& command) {
 
 class WindowHostTest : public ::testing::Test {
 protected:
+    const bool gtk_ = quorvelle::testing::use_gtk_main_loop();
     std::optional<int> quit_status_;
     GtkWindowHost host_{{std::nullopt, [this](int status) { quit_status_ = status; }}};
 };
