@@ -53,6 +53,10 @@ GtkWidget* create_page_view(WebKitWebContext* context, bool transparent) {
         "javascript-can-open-windows-automatically", FALSE,
         "enable-back-forward-navigation-gestures", FALSE,
         "enable-developer-extras", g_getenv("QUORVELLE_DEVTOOLS") != nullptr,
+        // Pages are small and mostly 2-D canvas work: painting them on the CPU
+        // shows a fresh overlay at once, where GL compositing without a GPU
+        // took seconds to present the first frames.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
         nullptr);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "settings", settings, nullptr));
