@@ -35,6 +35,16 @@ guint32 server_time(GtkWidget* window) {
     return GDK_CURRENT_TIME;
 }
 
+// The first frame after an overlay maps may come before the web view has drawn:
+// make that frame the page's own black instead of the theme's light background.
+void paint_black_until_page_draws(GtkWidget* window) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "window { background-color: #000; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 }  // namespace
 
 struct GtkWindowHost::HostWindow {
@@ -117,6 +127,7 @@ bool GtkWindowHost::create_overlay(std::string_view label) {
         gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
         gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
+        paint_black_until_page_draws(window);
         gtk_widget_add_events(window, GDK_ENTER_NOTIFY_MASK);
         g_signal_connect(window, "enter-notify-event", G_CALLBACK(on_overlay_entered), this);
         HostWindow& overlay = add_window(std::string(label), window, true);
