@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Start-up of the real program in the private desktop session: a login start
-# stays hidden, a second launch ends at once with status 0 and brings the
-# running instance's main window forward, and a start that cannot open the
-# display fails with the program's message and an abort.
+# Start-up and end of the real program in the private desktop session: a login
+# start stays hidden, a second launch ends at once with status 0 and brings the
+# running instance's main window forward, the tray's "Sair" ends the program
+# with status 0, and a start that cannot open the display fails with the
+# program's message and an abort.
 set -euo pipefail
 binary=${QUORVELLE_BINARY:-build/quorvelle-print}
 home=$(mktemp -d)
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 pid=
+watcher=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  for p in $pid $watcher; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -37,13 +39,17 @@ instance_running() {
     org.freedesktop.DBus.NameHasOwner string:app.quorvelle.print | grep -q 'boolean true'
 }
 
+# A panel to show the tray icon (and to click it).
+tests/support/sni_watcher.py serve --ready-file "$home/watcher-ready" &
+watcher=$!
+wait_for test -f "$home/watcher-ready" || fail "the test watcher did not start"
+
 # Without a settings file startHidden is true, so a login start shows nothing.
 "$binary" --autostart &
 pid=$!
-wait_for instance_running || fail "the first instance never took its bus name"
-# The tray icon (this session has no StatusNotifierWatcher: the X11 icon) comes
-# in the setup step's last moments, with nothing in between that waits.
-wait_for xdotool search --classname '^app\.quorvelle\.print$' || fail "start-up never finished"
+tests/support/sni_watcher.py wait-item >/dev/null || fail "start-up never built the tray icon"
+# The icon answers from the main loop, so once it has, the setup step is over.
+tests/support/sni_watcher.py properties >/dev/null || fail "the tray icon does not answer"
 main_window_shown && fail "a login start with startHidden showed the main window"
 
 status=0
@@ -53,9 +59,13 @@ kill -0 "$pid" || fail "the running instance ended"
 wait_for main_window_shown || fail "the second launch did not bring the main window forward"
 [ "$(main_windows | wc -l)" -eq 1 ] || fail "more than one main window"
 
-# A start that cannot reach the display (here: no DISPLAY, its own bus name free
-# because the first instance has ended).
-kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+tests/support/sni_watcher.py click Sair >/dev/null || fail "the tray menu has no Sair"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "Sair ended the program with status $status"
+
+# A start that cannot reach the display (here: no DISPLAY; the bus name is free again).
 status=0
 errors=$(DISPLAY= timeout 30 "$binary" 2>&1 >/dev/null) || status=$?
 [ "$status" -eq 134 ] || fail "a failed start ended with status $status instead of an abort"

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/linux/gtk_window_host.hpp"
 #include "platform/linux/page_origin.hpp"
+#include "platform/linux/ui_files.hpp"
 #include "support/web_view_harness.hpp"
 
 namespace quorvelle::linux_host {
@@ -29,7 +31,8 @@ struct Call {
     bool on_main_thread;
 };
 
-// Stands in for the program's command table.
+// Stands in for the program's command table; the pages' own commands go
+// unanswered (404).
 class RecordingDispatcher {
 public:
     Reply operator()(std::string_view name, std::string_view body, std::string_view window) {
@@ -43,9 +46,13 @@ public:
         if (name == "bytes") return Reply::raw({0, 1, 2, 255});
         return Reply::not_handled();
     }
+    // The test's own commands ("echo"), not those the pages send by themselves.
     std::vector<Call> calls() {
         std::lock_guard lock(mutex_);
-        return calls_;
+        std::vector<Call> own;
+        for (const auto& call : calls_)
+            if (call.name == "echo") own.push_back(call);
+        return own;
     }
 
 private:
@@ -76,6 +83,7 @@ protected:
         return result ? json::parse(*result) : json();
     }
 
+    const bool gtk_ = quorvelle::testing::use_gtk_main_loop();
     RecordingDispatcher dispatcher_;
     GtkWindowHost host_{{std::nullopt, nullptr}};
     WebKitWebView* main_ = nullptr;
@@ -127,15 +135,34 @@ TEST_F(TransportTest, EachWindowIsNamedByItsOwnWebView) {
 }
 
 TEST_F(TransportTest, FilesComeWithTheirTypeAndTheSecurityPolicy) {
-    const auto result = run_in_page(
-        main_,
-        "const r = await fetch('/main/index.html');"
-        "const missing = await fetch('/main/no-such-file.js');"
-        "return [r.status, r.headers.get('Content-Type'), r.headers.get('Content-Security-Policy'),"
-        " missing.status];");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(json::parse(*result), json({200, "text/html; charset=utf-8",
-                                          std::string(kContentSecurityPolicy), 404}));
+    struct Case {
+        std::string path;
+        std::string type;
+    };
+    std::vector<Case> cases = {
+        {"main/index.html", "text/html; charset=utf-8"},
+        {"overlay/overlay.html", "text/html; charset=utf-8"},
+        {"shared/bridge.js", "text/javascript; charset=utf-8"},
+        {"shared/theme.css", "text/css; charset=utf-8"},
+        {"assets/icon-16.png", "image/png"},
+    };
+    // The web fonts are embedded when npm installed them.
+    if (find_ui_file("fonts/inter/inter-latin-wght-normal.woff2"))
+        cases.push_back({"fonts/inter/inter-latin-wght-normal.woff2", "font/woff2"});
+    for (const auto& c : cases) {
+        const auto file = find_ui_file(c.path);
+        ASSERT_TRUE(file) << c.path;
+        const auto result = run_in_page(
+            main_, "const r = await fetch('/" + c.path + "');"
+                   "return [r.status, r.headers.get('Content-Type'),"
+                   " r.headers.get('Content-Security-Policy'), (await r.arrayBuffer()).byteLength];");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(json::parse(*result), json({200, c.type, std::string(kContentSecurityPolicy),
+                                              file->size()}))
+            << c.path;
+    }
+    const auto missing = run_in_page(main_, "return (await fetch('/main/no-such-file.js')).status;");
+    EXPECT_EQ(missing, "404");
 }
 
 TEST_F(TransportTest, CommandsMustBePosted) {
@@ -146,6 +173,10 @@ TEST_F(TransportTest, CommandsMustBePosted) {
 }
 
 TEST_F(TransportTest, EventsReachThePage) {
+    // The page's own receiver comes with its scripts; this one takes its place.
+    ASSERT_TRUE(wait_until([&] {
+        return run_in_page(main_, "return typeof window.__quorvelleEvent;") == R"("function")";
+    }));
     ASSERT_TRUE(run_in_page(main_, "window.__quorvelleEvent = (n, p) => { window.__got = [n, p]; };"
                                    "return null;"));
     host_.emit("main", "overlay:init", R"({"index":1,"width":2560,"height":1440})");
@@ -155,6 +186,35 @@ TEST_F(TransportTest, EventsReachThePage) {
         return got && *got != "null";
     }));
     EXPECT_EQ(json::parse(*got), json::parse(R"(["overlay:init",{"index":1,"width":2560,"height":1440}])"));
+}
+
+// The overlays' tool preferences live in local storage: shared by every window
+// and kept from one run of the program to the next.
+TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
+    quorvelle::testing::use_gtk_main_loop();
+    char folder_template[] = "/tmp/quorvelle-web-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(folder_template);
+    {
+        GtkWindowHost host({folder, nullptr});
+        ASSERT_TRUE(host.create_overlay("overlay-0"));
+        ASSERT_TRUE(host.create_overlay("overlay-1"));
+        ASSERT_TRUE(wait_for_page(host.web_view("overlay-0"), kOverlayPage));
+        ASSERT_TRUE(wait_for_page(host.web_view("overlay-1"), kOverlayPage));
+        run_in_page(host.web_view("overlay-0"),
+                    "localStorage.setItem('quorvelle:strokeWidth', '7'); return null;");
+        // Another window's storage area catches up asynchronously.
+        EXPECT_TRUE(wait_until([&] {
+            return run_in_page(host.web_view("overlay-1"),
+                               "return localStorage.getItem('quorvelle:strokeWidth');") == R"("7")";
+        }));
+    }
+    GtkWindowHost next_run({folder, nullptr});
+    ASSERT_TRUE(next_run.create_overlay("overlay-0"));
+    ASSERT_TRUE(wait_for_page(next_run.web_view("overlay-0"), kOverlayPage));
+    EXPECT_EQ(run_in_page(next_run.web_view("overlay-0"),
+                          "return localStorage.getItem('quorvelle:strokeWidth');"),
+              R"("7")");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PageOriginTest, OnlyThePagesMaySendCommands) {

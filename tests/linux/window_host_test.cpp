@@ -36,6 +36,13 @@ XGeometry on_screen(GtkWindow* window) {
     return {x, y, gdk_window_get_width(surface), gdk_window_get_height(surface)};
 }
 
+// Where the main window belongs when it is first shown: centred on the monitor.
+XGeometry centred_main_window() {
+    GdkRectangle monitor{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &monitor);
+    return {monitor.x + (monitor.width - 420) / 2, monitor.y + (monitor.height - 490) / 2, 420, 490};
+}
+
 bool override_redirect(GtkWindow* window) {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
     XWindowAttributes attributes{};
@@ -59,6 +66,7 @@ bool run_beside_loop(const std::string& command) {
 
 class WindowHostTest : public ::testing::Test {
 protected:
+    const bool gtk_ = quorvelle::testing::use_gtk_main_loop();
     std::optional<int> quit_status_;
     GtkWindowHost host_{{std::nullopt, [this](int status) { quit_status_ = status; }}};
 };
@@ -72,15 +80,14 @@ TEST_F(WindowHostTest, MainWindowStartsHiddenAndShowsUndecoratedCentredAtItsSize
     EXPECT_FALSE(gtk_window_get_decorated(main));
     EXPECT_FALSE(gtk_window_get_resizable(main));
     EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(main));
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gdk_screen_get_default()))
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gdk_screen_get_default())) {
         EXPECT_EQ(gtk_widget_get_visual(GTK_WIDGET(main)), rgba);
+    }
 
     host_.show("main");
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
-    GdkScreen* screen = gdk_screen_get_default();
-    const XGeometry centred{(gdk_screen_get_width(screen) - 420) / 2,
-                            (gdk_screen_get_height(screen) - 490) / 2, 420, 490};
-    ASSERT_TRUE(wait_until([&] { return on_screen(main) == centred; })) << on_screen(main);
+    ASSERT_TRUE(wait_until([&] { return on_screen(main) == centred_main_window(); }))
+        << on_screen(main);
     EXPECT_EQ(host_.is_visible("main"), true);
 }
 
@@ -132,6 +139,21 @@ TEST_F(WindowHostTest, OverlaysLieExactlyOverTheRectTheyAreGiven) {
     EXPECT_FALSE(host_.create_overlay("overlay-1"));
 }
 
+TEST_F(WindowHostTest, TheMainWindowComesBackWhereItWas) {
+    host_.create_main_window();
+    GtkWindow* main = host_.gtk_window("main");
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    host_.move("main", 100, 120);
+    const XGeometry moved{100, 120, 420, 490};
+    ASSERT_TRUE(wait_until([&] { return on_screen(main) == moved; })) << on_screen(main);
+    host_.hide("main");
+    ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    EXPECT_TRUE(wait_until([&] { return on_screen(main) == moved; })) << on_screen(main);
+}
+
 TEST_F(WindowHostTest, AwaitedQueriesAnswerFromOtherThreads) {
     host_.create_main_window();
     std::optional<bool> visible = true;
@@ -151,26 +173,120 @@ TEST_F(WindowHostTest, AwaitedQueriesAnswerFromOtherThreads) {
     EXPECT_EQ(host_.is_visible("overlay-9"), std::nullopt);
 }
 
-TEST_F(WindowHostTest, TheShownOverlayReceivesTheKeyboard) {
-    ASSERT_TRUE(host_.create_overlay("overlay-0"));
-    WebKitWebView* page = host_.web_view("overlay-0");
-    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
-    ASSERT_TRUE(run_in_page(page, "window.__keys = [];"
+// Shows an overlay over the rect with a page that records its key presses.
+WebKitWebView* show_recording_overlay(GtkWindowHost& host, const std::string& label,
+                                      const MonitorRect& rect) {
+    EXPECT_TRUE(host.create_overlay(label));
+    WebKitWebView* page = host.web_view(label);
+    EXPECT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
+    EXPECT_TRUE(run_in_page(page, "window.__keys = [];"
                                   "addEventListener('keydown', e => window.__keys.push(e.key), true);"
                                   "return null;"));
-    host_.move("overlay-0", 0, 0);
-    host_.resize("overlay-0", 1920, 1080);
-    host_.show("overlay-0");
-    host_.focus("overlay-0");
-    GtkWidget* overlay = GTK_WIDGET(host_.gtk_window("overlay-0"));
-    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(overlay); }));
-    ASSERT_TRUE(wait_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(overlay)); }));
-    ASSERT_TRUE(run_beside_loop("xdotool key Escape key Return"));
+    host.move(label, rect.x, rect.y);
+    host.resize(label, rect.width, rect.height);
+    host.show(label);
+    GtkWidget* overlay = GTK_WIDGET(host.gtk_window(label));
+    EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(overlay); }));
+    return page;
+}
+
+bool keys_become(WebKitWebView* page, const std::string& expected) {
     std::optional<std::string> keys;
-    EXPECT_TRUE(wait_until([&] {
+    const bool met = wait_until([&] {
         keys = run_in_page(page, "return window.__keys;");
-        return keys == R"(["Escape","Enter"])";
-    })) << keys.value_or("?");
+        return keys == expected;
+    });
+    if (!met) ADD_FAILURE() << "keys: " << keys.value_or("?") << ", expected " << expected;
+    return met;
+}
+
+TEST_F(WindowHostTest, TheShownOverlayReceivesTheKeyboard) {
+    WebKitWebView* page = show_recording_overlay(host_, "overlay-0", {0, 0, 1920, 1080});
+    host_.focus("overlay-0");
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Escape key Return"));
+    keys_become(page, R"(["Escape","Enter"])");
+}
+
+TEST_F(WindowHostTest, TheKeyboardFollowsThePointerToAnotherOverlay) {
+    WebKitWebView* left = show_recording_overlay(host_, "overlay-0", {0, 0, 960, 1080});
+    WebKitWebView* right = show_recording_overlay(host_, "overlay-1", {960, 0, 960, 1080});
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove 400 500"));
+    host_.focus("overlay-0");
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Escape mousemove 1400 500"));
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-1")); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Return"));
+    keys_become(left, R"(["Escape"])");
+    keys_become(right, R"(["Enter"])");
+    EXPECT_FALSE(gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")));
+}
+
+// A primary-button press as GDK delivers it to the web view at (x, y) of the page.
+// (Real pointer input into window-manager frames does not arrive in the tests'
+// Xvfb session, so the press is handed to GTK directly.)
+void press_in_page(WebKitWebView* view, int x, int y) {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(view));
+    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(surface));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    gtk_widget_translate_coordinates(GTK_WIDGET(view), gtk_widget_get_toplevel(GTK_WIDGET(view)),
+                                     x, y, &x, &y);
+    int window_x = 0, window_y = 0;
+    gdk_window_get_origin(surface, &window_x, &window_y);
+    event->button.x = x;
+    event->button.y = y;
+    event->button.x_root = window_x + x;
+    event->button.y_root = window_y + y;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(
+                                    gdk_window_get_display(surface))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+TEST_F(WindowHostTest, APressOnTheDragRegionLetsTheWindowManagerMoveTheMainWindow) {
+    host_.create_main_window();
+    GtkWindow* main = host_.gtk_window("main");
+    WebKitWebView* page = host_.web_view("main");
+    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/main/index.html"));
+    // The page's title bar stands in: 40 px high, a button at its right end.
+    ASSERT_TRUE(run_in_page(page,
+                            "const bar = document.createElement('div');"
+                            "bar.dataset.dragRegion = '';"
+                            "bar.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999';"
+                            "const button = document.createElement('button');"
+                            "button.style.cssText = 'position:absolute;right:0;top:0;width:40px;height:40px';"
+                            "bar.append(button); document.body.append(bar); return null;"));
+    host_.show("main");
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+    const XGeometry start = centred_main_window();
+    ASSERT_TRUE(wait_until([&] { return on_screen(main) == start; })) << on_screen(main);
+
+    // On the button: no move. The window manager would follow the pointer at once.
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove " + std::to_string(start.x + 400) + " " +
+                                std::to_string(start.y + 20)));
+    press_in_page(page, 400, 20);
+    run_in_page(page, "return null;");  // the hit test has been answered after this
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove_relative 50 50"));
+    EXPECT_FALSE(wait_until([&] { return !(on_screen(main) == start); },
+                            std::chrono::milliseconds(500)));
+
+    // On the bar: the window manager moves the window with the pointer.
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove " + std::to_string(start.x + 100) + " " +
+                                std::to_string(start.y + 20)));
+    press_in_page(page, 100, 20);
+    run_in_page(page, "return null;");
+    ASSERT_TRUE(run_beside_loop("xdotool mousemove_relative 150 80"));
+    EXPECT_TRUE(wait_until([&] {
+        const auto now = on_screen(main);
+        return now.x == start.x + 150 && now.y == start.y + 80;
+    })) << on_screen(main);
+    run_beside_loop("xdotool click 1");
 }
 
 TEST_F(WindowHostTest, QuitEndsTheLoopWithTheStatus) {

@@ -3,24 +3,20 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace quorvelle::testing {
-namespace {
 
-// Owns GTK and the main loop for the whole test binary: the test thread is the
-// main loop's thread, as the program's main thread is.
-class GtkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
-        ASSERT_TRUE(g_main_context_acquire(g_main_context_default()));
+bool use_gtk_main_loop() {
+    static const bool ready = gtk_init_check(nullptr, nullptr) &&
+                              g_main_context_acquire(g_main_context_default());
+    if (!ready) {
+        std::fprintf(stderr, "no X display: run inside tests/support/desktop-session\n");
+        std::abort();
     }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
-
-}  // namespace
+    return ready;
+}
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -1,5 +1,5 @@
 // Helpers for tests that drive GTK windows and WebKit pages on the main loop of
-// the test process (GTK is initialised once for the whole test binary).
+// the test process.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,6 +10,11 @@
 #include <string>
 
 namespace quorvelle::testing {
+
+// Initialises GTK once and makes the test thread the main loop's thread, as the
+// program's main thread is. Without a display the test binary stops here. Call
+// it before anything GTK is built (a fixture's first member does).
+bool use_gtk_main_loop();
 
 // Turns the main loop until the condition holds or the time is up; the result
 // is the condition's last value.
