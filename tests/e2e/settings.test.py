@@ -14,9 +14,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import desktop as d  # noqa: E402
 
 # Places in the main window (centred at 750,295 on the 1920x1080 screen).
-SETTINGS_BUTTON = (750 + 333, 295 + 22)
-RECORDER = (750 + 332, 295 + 133)
-LAUNCH_SWITCH = (750 + 354, 295 + 222)
+SETTINGS_BUTTON = (750 + 331, 295 + 24)
+RECORDER = (750 + 335, 295 + 128)
+LAUNCH_SWITCH = (750 + 354, 295 + 209)
+SWITCH_TRACK_OFF = ((750 + 366, 295 + 209), (234, 231, 230))
+
+
+def open_settings():
+    """Opens the settings view and waits until it is laid out with its own fonts."""
+    d.click(*SETTINGS_BUTTON)
+    (x, y), colour = SWITCH_TRACK_OFF
+    d.wait_for(lambda: all(abs(a - b) <= 4 for a, b in zip(d.screen_pixels(x, y, 1, 1)[0][0], colour)),
+               timeout=10, what="the settings view")
 
 
 class Settings(unittest.TestCase):
@@ -41,8 +50,7 @@ class Settings(unittest.TestCase):
 
     def test_recorded_shortcut_is_saved_and_used_after_a_restart(self):
         app = self.start()
-        d.click(*SETTINGS_BUTTON)
-        time.sleep(0.5)
+        open_settings()
         d.click(*RECORDER)
         time.sleep(0.3)
         d.key("ctrl+alt+k")
@@ -56,8 +64,7 @@ class Settings(unittest.TestCase):
 
     def test_launch_switch_writes_and_removes_the_login_entry(self):
         app = self.start()
-        d.click(*SETTINGS_BUTTON)
-        time.sleep(0.5)
+        open_settings()
         d.click(*LAUNCH_SWITCH)
         d.wait_for(lambda: os.path.exists(app.autostart_path), what="the autostart entry")
         with open(app.autostart_path) as f:

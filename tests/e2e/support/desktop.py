@@ -17,6 +17,7 @@ from . import png
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 BINARY = os.environ.get("QUORVELLE_BINARY", os.path.join(ROOT, "build", "quorvelle-print"))
 MAIN_TITLE = "Quorvelle Print"
+INK = (45, 20, 5)
 OVERLAY_TITLE = "Quorvelle Print — Captura"
 
 
@@ -228,11 +229,14 @@ class App:
     def wait_no_overlay(self, timeout=20):
         wait_for(lambda: not visible_windows(OVERLAY_TITLE), timeout, what="overlays hidden")
 
-    def wait_ready(self, settle=1.5):
-        """The program is up when its main window shows; the overlay pages load
-        alongside, so give them a moment before the first capture."""
-        window = self.wait_main_window()
-        time.sleep(settle)
+    def wait_ready(self, timeout=30):
+        """The program is up when its main window shows its page (the capture
+        button's dark ink); the overlay pages load alongside."""
+        window = self.wait_main_window(timeout)
+        left, top, _, _ = window_geometry(window)
+        wait_for(lambda: screen_pixels(left + 104, top + 219, 1, 1)[0][0] == INK, timeout,
+                 what="the main window's page")
+        time.sleep(0.5)
         return window
 
     def output(self):
