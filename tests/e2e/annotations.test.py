@@ -23,16 +23,7 @@ def toolbar_left(row):
     return None
 
 
-class Annotations(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        d.paint_root_pattern(1920, 1080)
-        cls.app = d.App().start()
-        cls.app.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.cleanup()
+class Annotations(d.AppTestCase):
 
     def choose(self, tool):
         # Toolbar buttons: 2 px border, 8 px padding, 32 px buttons 3 px apart.

@@ -9,7 +9,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import desktop as d  # noqa: E402
 
-SCREEN_W, SCREEN_H = 1920, 1080
 COPIED = "Captura copiada para a área de transferência"
 
 
@@ -19,16 +18,7 @@ def assert_region_is_pattern(test, image, left, top):
     test.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the desktop")
 
 
-class CaptureCycle(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        d.paint_root_pattern(SCREEN_W, SCREEN_H)
-        cls.app = d.App().start()
-        cls.app.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.cleanup()
+class CaptureCycle(d.AppTestCase):
 
     def setUp(self):
         self.assertIsNone(self.app.proc.poll(), "the program ended")
@@ -47,7 +37,7 @@ class CaptureCycle(unittest.TestCase):
         d.clear_clipboard()
 
         overlay = self.capture()
-        self.assertEqual(d.window_geometry(overlay), (0, 0, SCREEN_W, SCREEN_H))
+        self.assertEqual(d.window_geometry(overlay), (0, 0, *self.SCREEN))
         self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window is hidden by the capture")
         # The overlay shows the frozen desktop under the half-transparent dim mask.
         d.wait_for(lambda: d.shows_dimmed_pattern(200, 600, 40, 40), timeout=5,

@@ -13,16 +13,7 @@ SAVED = "Captura salva com sucesso"
 DIALOG_TITLE = "Salvar captura"
 
 
-class SaveCapture(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        d.paint_root_pattern(1920, 1080)
-        cls.app = d.App().start()
-        cls.app.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.cleanup()
+class SaveCapture(d.AppTestCase):
 
     def setUp(self):
         self.notifications = d.NotificationWatch()

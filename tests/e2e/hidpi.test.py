@@ -9,16 +9,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import desktop as d  # noqa: E402
 
 
-class HiDpi(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        d.paint_root_pattern(1920, 1080)
-        cls.app = d.App(env={"GDK_SCALE": "2"}).start()
-        cls.app.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.cleanup()
+class HiDpi(d.AppTestCase):
+    APP_ENV = {"GDK_SCALE": "2"}
 
     def test_overlay_covers_the_monitor_and_copies_physical_pixels(self):
         d.key("Print")

@@ -12,16 +12,8 @@ from support import desktop as d  # noqa: E402
 MONITORS = [(0, 0, 1024, 768), (1024, 0, 1280, 720)]
 
 
-class TwoMonitors(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        d.paint_root_pattern(2304, 768)
-        cls.app = d.App().start()
-        cls.app.wait_ready()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.cleanup()
+class TwoMonitors(d.AppTestCase):
+    SCREEN = (2304, 768)
 
     def test_each_monitor_gets_its_own_overlay_and_copy_reads_the_second(self):
         d.xdotool("mousemove", 5, 760)

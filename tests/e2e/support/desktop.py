@@ -9,6 +9,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 from Xlib import X, display as xdisplay
 
@@ -233,9 +234,10 @@ class App:
         """The program is up when its main window shows its page (the capture
         button's dark ink); the overlay pages load alongside."""
         window = self.wait_main_window(timeout)
-        left, top, _, _ = window_geometry(window)
-        wait_for(lambda: screen_pixels(left + 104, top + 219, 1, 1)[0][0] == INK, timeout,
-                 what="the main window's page")
+        left, top, width, _ = window_geometry(window)
+        scale = width // 420  # the desktop's scale factor
+        wait_for(lambda: screen_pixels(left + 104 * scale, top + 219 * scale, 1, 1)[0][0] == INK,
+                 timeout, what="the main window's page")
         time.sleep(0.5)
         return window
 
@@ -291,3 +293,18 @@ class TrayWatcher:
     def close(self):
         self._proc.terminate()
         self._proc.wait()
+
+
+class AppTestCase(unittest.TestCase):
+    """One run of the program for a whole test class, on a desktop showing the
+    test pattern."""
+
+    SCREEN = (1920, 1080)
+    APP_ENV = None
+
+    @classmethod
+    def setUpClass(cls):
+        paint_root_pattern(*cls.SCREEN)
+        cls.app = App(env=cls.APP_ENV).start()
+        cls.addClassCleanup(cls.app.cleanup)
+        cls.app.wait_ready()

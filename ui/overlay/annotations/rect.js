@@ -1,6 +1,5 @@
 // Rectangle outline with slightly rounded corners.
-import { normalize } from "../geometry.js";
-import { boxStart, boxUpdate, boxFinish } from "./box.js";
+import { outlinedBox } from "./box.js";
 
 function roundedRectPath(ctx, x, y, w, h, r) {
   if (typeof ctx.roundRect === "function") {
@@ -15,18 +14,6 @@ function roundedRectPath(ctx, x, y, w, h, r) {
   ctx.closePath();
 }
 
-export default {
-  kind: "rect",
-  start: (px, py, { color, strokeWidth }) => boxStart("rect", px, py, { color, width: strokeWidth }),
-  update: boxUpdate,
-  finish: boxFinish,
-  draw(ctx, record) {
-    const { x, y, w, h } = normalize(record);
-    ctx.strokeStyle = record.color;
-    ctx.lineWidth = record.width;
-    ctx.lineJoin = "round";
-    ctx.beginPath();
-    roundedRectPath(ctx, x, y, w, h, Math.min(3, w / 2, h / 2));
-    ctx.stroke();
-  },
-};
+export default outlinedBox("rect", (ctx, { x, y, w, h }) => {
+  roundedRectPath(ctx, x, y, w, h, Math.min(3, w / 2, h / 2));
+});
