@@ -236,7 +236,7 @@ class App:
         window = self.wait_main_window(timeout)
         left, top, width, _ = window_geometry(window)
         scale = width // 420  # the desktop's scale factor
-        wait_for(lambda: screen_pixels(left + 104 * scale, top + 219 * scale, 1, 1)[0][0] == INK,
+        wait_for(lambda: screen_pixels(left + 210 * scale, top + 235 * scale, 1, 1)[0][0] == INK,
                  timeout, what="the main window's page")
         time.sleep(0.5)
         return window
