@@ -29,7 +29,9 @@ class CaptureCycle(d.AppTestCase):
 
     def capture(self):
         d.key("Print")
-        return self.app.wait_overlays()[0]
+        overlay = self.app.wait_overlays()[0]
+        d.wait_for(lambda: d.shows_dimmed_pattern(100, 900, 20, 20), timeout=5, what="the overlay painted")
+        return overlay
 
     def test_copy_puts_exactly_the_selected_pixels_on_the_clipboard(self):
         notifications = d.NotificationWatch()

@@ -18,13 +18,19 @@ void send_focus_change(GtkWidget* window, bool in) {
 
 void OverlayKeyboard::give_to(GtkWidget* window) {
     GdkWindow* surface = gtk_widget_get_window(window);
-    if (surface == nullptr || !gtk_widget_get_mapped(window)) return;
-    if (owner_ != nullptr && owner_ != window) release_from(owner_);
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+    // Grabbing again what it already holds would send the web view a focus-out
+    // and focus-in pair, and a key arriving in between would be lost.
+    if (owner_ == window || surface == nullptr || !gtk_widget_get_mapped(window)) return;
+    if (owner_ != nullptr) release_from(owner_);
+    GdkDisplay* display = gtk_widget_get_display(window);
+    // The window has just been mapped: let the X server catch up first, or it
+    // refuses the grab on a window it does not yet see as viewable.
+    gdk_display_sync(display);
+    GdkSeat* seat = gdk_display_get_default_seat(display);
     const GdkGrabStatus status = gdk_seat_grab(seat, surface, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE,
                                                nullptr, nullptr, nullptr, nullptr);
     if (status != GDK_GRAB_SUCCESS) return;
-    if (owner_ != window) send_focus_change(window, true);
+    send_focus_change(window, true);
     owner_ = window;
 }
 
