@@ -48,7 +48,7 @@ class Annotations(d.AppTestCase):
         d.drag(550, 600, 850, 690)
 
         d.clear_clipboard()
-        d.key("Return")
+        self.app.end_cycle_with("Return")
         image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
         self.assertEqual((image.width, image.height), (right - left, bottom - top))
 
@@ -63,7 +63,6 @@ class Annotations(d.AppTestCase):
         self.assertNotEqual(d.pattern_rgb(551, 601), d.pattern_rgb(552, 601))
         self.assertEqual(at(551, 601), at(552, 601))
         self.assertEqual(at(550, 600), at(555, 605))
-        self.app.wait_no_overlay()
 
 
 if __name__ == "__main__":

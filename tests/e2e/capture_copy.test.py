@@ -23,8 +23,7 @@ class CaptureCycle(d.AppTestCase):
     def setUp(self):
         self.assertIsNone(self.app.proc.poll(), "the program ended")
         if d.visible_windows(d.OVERLAY_TITLE):  # left open by a failed test
-            d.key("Escape")
-        self.app.wait_no_overlay()
+            self.app.end_cycle_with("Escape")
         d.xdotool("mousemove", 1800, 1000)
 
     def capture(self):
@@ -46,19 +45,19 @@ class CaptureCycle(d.AppTestCase):
                    what="the frozen desktop, dimmed, on the overlay")
 
         d.drag(300, 400, 620, 610)
-        d.key("Return")
+        self.app.end_cycle_with("Return")
         image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
         self.assertEqual((image.width, image.height), (320, 210))
         assert_region_is_pattern(self, image, 300, 400)
         d.wait_for(lambda: notifications.seen(COPIED), what="the copy notification")
-        self.app.wait_no_overlay()
         self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window stays hidden")
 
     def test_escape_and_right_click_end_the_cycle(self):
-        for end in (lambda: d.key("Escape"), lambda: d.click(900, 500, button=3)):
-            self.capture()
-            end()
-            self.app.wait_no_overlay()
+        self.capture()
+        self.app.end_cycle_with("Escape")
+        self.capture()
+        d.click(900, 500, button=3)
+        self.app.wait_no_overlay()
 
     def test_right_click_on_a_selection_drops_it_and_keeps_the_overlay(self):
         self.capture()
@@ -66,31 +65,27 @@ class CaptureCycle(d.AppTestCase):
         d.click(600, 560, button=3)
         time.sleep(0.5)
         self.assertTrue(d.visible_windows(d.OVERLAY_TITLE))
-        d.key("Escape")
-        self.app.wait_no_overlay()
+        self.app.end_cycle_with("Escape")
 
     def test_two_quick_presses_open_one_cycle(self):
         d.xdotool("key", "Print", "Print")
         self.app.wait_overlays()
         time.sleep(1.0)
-        d.key("Escape")
-        self.app.wait_no_overlay()
+        self.app.end_cycle_with("Escape")
         # A second, dropped request would have opened a new cycle by now.
         time.sleep(1.0)
         self.assertFalse(d.visible_windows(d.OVERLAY_TITLE))
 
     def test_the_next_capture_after_a_cancel_freezes_the_new_desktop(self):
         self.capture()
-        d.key("Escape")
-        self.app.wait_no_overlay()
+        self.app.end_cycle_with("Escape")
         d.clear_clipboard()
         self.capture()
         d.drag(1000, 100, 1100, 180)
-        d.key("ctrl+c")
+        self.app.end_cycle_with("ctrl+c")
         image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
         self.assertEqual((image.width, image.height), (100, 80))
         assert_region_is_pattern(self, image, 1000, 100)
-        self.app.wait_no_overlay()
 
 
 if __name__ == "__main__":

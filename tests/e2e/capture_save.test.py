@@ -22,8 +22,7 @@ class SaveCapture(d.AppTestCase):
         d.key("Print")
         self.app.wait_overlays()
         d.drag(200, 300, 450, 420)
-        d.key("ctrl+s")
-        self.app.wait_no_overlay()
+        self.app.end_cycle_with("ctrl+s")
         self.dialog = d.wait_for(lambda: d.visible_windows(DIALOG_TITLE), what="the save dialog")[0]
         time.sleep(0.5)
 

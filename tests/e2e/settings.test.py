@@ -45,8 +45,7 @@ class Settings(unittest.TestCase):
         self.assertFalse(d.visible_windows(d.OVERLAY_TITLE), f"{other} must not capture")
         d.key(key)
         app.wait_overlays()
-        d.key("Escape")
-        app.wait_no_overlay()
+        app.end_cycle_with("Escape")
 
     def test_recorded_shortcut_is_saved_and_used_after_a_restart(self):
         app = self.start()

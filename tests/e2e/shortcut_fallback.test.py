@@ -30,8 +30,7 @@ class ShortcutFallback(unittest.TestCase):
         self.assertFalse(d.visible_windows(d.OVERLAY_TITLE), "Print belongs to the other program")
         d.key("ctrl+shift+p")
         self.app.wait_overlays()
-        d.key("Escape")
-        self.app.wait_no_overlay()
+        self.app.end_cycle_with("Escape")
 
 
 if __name__ == "__main__":

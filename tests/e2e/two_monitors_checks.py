@@ -26,12 +26,11 @@ class TwoMonitors(d.AppTestCase):
 
         d.clear_clipboard()
         d.drag(1100, 100, 1400, 300)
-        d.key("Return")
+        self.app.end_cycle_with("Return")
         image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
         self.assertEqual((image.width, image.height), (300, 200))
         for x, y in ((0, 0), (299, 199), (150, 100), (33, 177)):
             self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(1100 + x, 100 + y), 255))
-        self.app.wait_no_overlay()
 
 
 if __name__ == "__main__":
