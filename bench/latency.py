@@ -138,10 +138,6 @@ class Quorvelle:
         self.app.wait_no_overlay()
         time.sleep(1.0)  # the overlay page reloads for the next cycle
 
-    def cancel(self, clock):
-        clock.press("Escape")
-        self.wait_closed()
-
     def stop(self):
         self.app.cleanup()
 
@@ -159,6 +155,7 @@ class Flameshot:
         self.proc = subprocess.Popen(["flameshot"], env=self.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         time.sleep(4.0)
+        self.desktop_windows = set(fullscreen_windows())  # the session's own, not Flameshot's
         return self.proc.pid
 
     def request(self, clock):
@@ -170,15 +167,16 @@ class Flameshot:
     def select_and_copy(self, clock):
         d.drag(400, 300, 1400, 900, steps=4)
         time.sleep(0.2)
-        clock.press("Return")
+        clock.press("c", modifiers=("Control_L",))
 
     def wait_closed(self):
-        d.wait_for(lambda: not fullscreen_windows(), timeout=10, what="flameshot closed")
+        # Flameshot's copy keeps its editor open: close it as its user would.
+        def editor_open():
+            return set(fullscreen_windows()) - self.desktop_windows
+        if editor_open():
+            d.key("Escape")
+        d.wait_for(lambda: not editor_open(), timeout=10, what="flameshot closed")
         time.sleep(1.0)
-
-    def cancel(self, clock):
-        clock.press("Escape")
-        self.wait_closed()
 
     def stop(self):
         self.proc.terminate()

@@ -1,5 +1,8 @@
 // Time to freeze one monitor with the program's screen service, next to the
 // floor: a bare, warm XShmGetImage of the same area into an attached segment.
+// The program's own headers come before Xlib's, whose Status macro they must not see.
+#include "platform/linux/x11_screen.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -9,8 +12,6 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
-
-#include "platform/linux/x11_screen.hpp"
 
 namespace {
 
