@@ -232,7 +232,7 @@ class App:
 
     def end_cycle_with(self, *keys):
         """Presses the keys that end the capture cycle and waits for the overlays
-        to go. Known fault: now and then (about one time in ten here) the first key
+        to go. Known fault: now and then (3 to 10 cycles in 20 here) the first key
         after an overlay appears never reaches its page; the keys are then pressed
         once more rather than failing the test on it."""
         key(*keys)
