@@ -46,10 +46,7 @@ class Annotations(d.AppTestCase):
         d.drag(600, 450, 800, 650)
         self.choose("blur")
         d.drag(550, 600, 850, 690)
-
-        d.clear_clipboard()
-        self.app.end_cycle_with("Return")
-        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        image = self.app.copy_with("Return")
         self.assertEqual((image.width, image.height), (right - left, bottom - top))
 
         def at(x, y):

@@ -35,7 +35,6 @@ class CaptureCycle(d.AppTestCase):
     def test_copy_puts_exactly_the_selected_pixels_on_the_clipboard(self):
         notifications = d.NotificationWatch()
         self.addCleanup(notifications.close)
-        d.clear_clipboard()
 
         overlay = self.capture()
         self.assertEqual(d.window_geometry(overlay), (0, 0, *self.SCREEN))
@@ -45,8 +44,7 @@ class CaptureCycle(d.AppTestCase):
                    what="the frozen desktop, dimmed, on the overlay")
 
         d.drag(300, 400, 620, 610)
-        self.app.end_cycle_with("Return")
-        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        image = self.app.copy_with("Return")
         self.assertEqual((image.width, image.height), (320, 210))
         assert_region_is_pattern(self, image, 300, 400)
         d.wait_for(lambda: notifications.seen(COPIED), what="the copy notification")
@@ -79,11 +77,9 @@ class CaptureCycle(d.AppTestCase):
     def test_the_next_capture_after_a_cancel_freezes_the_new_desktop(self):
         self.capture()
         self.app.end_cycle_with("Escape")
-        d.clear_clipboard()
         self.capture()
         d.drag(1000, 100, 1100, 180)
-        self.app.end_cycle_with("ctrl+c")
-        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        image = self.app.copy_with("ctrl+c")
         self.assertEqual((image.width, image.height), (100, 80))
         assert_region_is_pattern(self, image, 1000, 100)
 

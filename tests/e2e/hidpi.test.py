@@ -16,10 +16,8 @@ class HiDpi(d.AppTestCase):
         d.key("Print")
         overlay = self.app.wait_overlays()[0]
         self.assertEqual(d.window_geometry(overlay), (0, 0, 1920, 1080))
-        d.clear_clipboard()
         d.drag(300, 400, 620, 610)
-        self.app.end_cycle_with("Return")
-        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        image = self.app.copy_with("Return")
         self.assertEqual((image.width, image.height), (320, 210))
         for x, y in ((0, 0), (319, 209), (160, 105), (41, 7)):
             self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(300 + x, 400 + y), 255))

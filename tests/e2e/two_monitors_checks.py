@@ -23,11 +23,8 @@ class TwoMonitors(d.AppTestCase):
         for left, top, width, height in MONITORS:
             d.wait_for(lambda: d.shows_dimmed_pattern(left + width // 2, top + height - 60, 20, 20),
                        timeout=5, what=f"the frozen pixels of the monitor at {left},{top}")
-
-        d.clear_clipboard()
         d.drag(1100, 100, 1400, 300)
-        self.app.end_cycle_with("Return")
-        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        image = self.app.copy_with("Return")
         self.assertEqual((image.width, image.height), (300, 200))
         for x, y in ((0, 0), (299, 199), (150, 100), (33, 177)):
             self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(1100 + x, 100 + y), 255))

@@ -242,6 +242,12 @@ class App:
             key(*keys)
             self.wait_no_overlay()
 
+    def copy_with(self, *keys):
+        """Copies the selection with the keys; returns the image on the clipboard."""
+        clear_clipboard()
+        self.end_cycle_with(*keys)
+        return wait_for(clipboard_png, what="a PNG on the clipboard")
+
     def wait_ready(self, timeout=30):
         """The program is up when its main window shows its page (the capture
         button's dark ink); the overlay pages load alongside."""
