@@ -74,6 +74,16 @@ class CaptureCycle(d.AppTestCase):
         time.sleep(1.0)
         self.assertFalse(d.visible_windows(d.OVERLAY_TITLE))
 
+    def test_each_cycle_ends_on_the_first_press_of_its_key(self):
+        # A key left over from the previous cycle's end must not eat the next
+        # cycle's first key; several cycles in a row make a lost key show.
+        for round_keys in ("Escape", "Escape", "Return", "Escape", "ctrl+c") * 2:
+            with self.subTest(round_keys=round_keys):
+                self.capture()
+                if round_keys != "Escape":
+                    d.drag(300, 400, 420, 480)
+                self.app.end_cycle_with(round_keys)
+
     def test_the_next_capture_after_a_cancel_freezes_the_new_desktop(self):
         self.capture()
         self.app.end_cycle_with("Escape")

@@ -195,7 +195,7 @@ test("overlay key rules", () => {
   const idle = { ...selected, phase: "idle" };
   const typing = { editorOpen: true, editorFocused: true, phase: "selected" };
   const cases = [
-    [press("Escape"), idle, { action: "cancel", prevent: false }],
+    [press("Escape"), idle, { action: "cancel", prevent: true }],
     [press("Escape"), typing, { action: "commitEditing", prevent: true }],
     [press("z", { ctrlKey: true }), typing, null],
     [press("z", { ctrlKey: true }), idle, { action: "undo", prevent: true }],

@@ -3,7 +3,11 @@
 
 export function overlayKeyAction({ key, ctrlKey, metaKey, shiftKey }, { editorOpen, editorFocused, phase }) {
   if (key === "Escape") {
-    return editorOpen ? { action: "commitEditing", prevent: true } : { action: "cancel", prevent: false };
+    // The cancel also takes the default away: the embedding web view re-sends a
+    // key press the page leaves unhandled to its window, and when the cancel
+    // has already hidden that window the re-sent press is dropped, leaving the
+    // view to swallow the first key of the next capture.
+    return editorOpen ? { action: "commitEditing", prevent: true } : { action: "cancel", prevent: true };
   }
   if (editorFocused) return null;
   const mod = ctrlKey || metaKey;

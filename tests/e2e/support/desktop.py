@@ -231,16 +231,10 @@ class App:
         wait_for(lambda: not visible_windows(OVERLAY_TITLE), timeout, what="overlays hidden")
 
     def end_cycle_with(self, *keys):
-        """Presses the keys that end the capture cycle and waits for the overlays
-        to go. Known fault: now and then (3 to 10 cycles in 20 here) the first key
-        after an overlay appears never reaches its page; the keys are then pressed
-        once more rather than failing the test on it."""
+        """Presses the keys that end the capture cycle, once, and waits for the
+        overlays to go."""
         key(*keys)
-        try:
-            self.wait_no_overlay(timeout=3)
-        except AssertionError:
-            key(*keys)
-            self.wait_no_overlay()
+        self.wait_no_overlay(timeout=5)
 
     def copy_with(self, *keys):
         """Copies the selection with the keys; returns the image on the clipboard."""
