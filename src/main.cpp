@@ -40,7 +40,8 @@ struct Program {
                        // The clipboard's image outlives the program when a manager takes it.
                        clipboard.store_for_quit();
                        instance.end(status);
-                   }}),
+                   },
+                   running_executable().parent_path() / "page-extensions"}),
           login_start(running_executable(), {"--autostart"}),
           tray(app_icon_pngs()),
           app(Services{"linux", windows, screen, shortcuts, tray, login_start, clipboard,

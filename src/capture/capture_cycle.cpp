@@ -131,14 +131,16 @@ bool CaptureCycle::store(Generation generation, std::vector<CaptureBuffer> buffe
     return true;
 }
 
-std::optional<CaptureCycle::BufferSize> CaptureCycle::buffer_size(Generation generation,
-                                                                  std::size_t index) const {
+std::optional<CaptureCycle::BufferSize> CaptureCycle::share_capture(Generation generation,
+                                                                    std::size_t index,
+                                                                    const std::string& label) {
     std::lock_guard lock(captures_mutex_);
     if (captures_.ended_through >= generation || captures_.generation != generation ||
         index >= captures_.buffers.size()) {
         return std::nullopt;
     }
     const CaptureBuffer& buffer = captures_.buffers[index];
+    windows_.share_capture(label, index, buffer);
     return BufferSize{buffer.width, buffer.height};
 }
 
@@ -182,7 +184,7 @@ bool CaptureCycle::place_overlay(Generation generation, std::size_t index,
     if (!windows_.exists(label)) return true;
     windows_.move(label, rect.x, rect.y);
     windows_.resize(label, rect.width, rect.height);
-    const auto size = buffer_size(generation, index);
+    const auto size = share_capture(generation, index, label);
     if (!size) return false;
     windows_.emit(label, "overlay:init", init_payload(index, size->width, size->height));
     return true;

@@ -77,7 +77,10 @@ private:
     // Ends the cycle; with a generation, only when that cycle is still the open one.
     void end_cycle(std::optional<Generation> only);
     bool store(Generation generation, std::vector<CaptureBuffer> buffers);
-    std::optional<BufferSize> buffer_size(Generation generation, std::size_t index) const;
+    // Hands the page of `label` the cycle's buffer `index`; its size, or nothing
+    // when the cycle has ended or has no such buffer.
+    std::optional<BufferSize> share_capture(Generation generation, std::size_t index,
+                                            const std::string& label);
     bool is_ready(const std::string& label) const;
     bool wait_for_page(Generation generation, const std::string& label);
     bool place_overlay(Generation generation, std::size_t index, const MonitorRect& rect);

@@ -126,6 +126,13 @@ public:
     // the window with that label.
     virtual void emit(std::string_view label, std::string_view event, std::string payload_json) = 0;
 
+    // Queued after a copy of the buffer is taken. Hands the page of the window
+    // with that label captured monitor `index` directly, so it need not ask for
+    // it with get_capture. A platform without such a path does nothing; the page
+    // then asks as usual.
+    virtual void share_capture(std::string_view label, std::size_t index,
+                               const CaptureBuffer& buffer) = 0;
+
     // Asks the event loop to end; the process then exits with exit_status.
     // False when the request could not be delivered.
     virtual bool quit(int exit_status) = 0;

@@ -85,7 +85,7 @@ protected:
 
     const bool gtk_ = quorvelle::testing::use_gtk_main_loop();
     RecordingDispatcher dispatcher_;
-    GtkWindowHost host_{{std::nullopt, nullptr}};
+    GtkWindowHost host_{{std::nullopt, nullptr, std::nullopt}};
     WebKitWebView* main_ = nullptr;
 };
 
@@ -195,7 +195,7 @@ TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
     char folder_template[] = "/tmp/quorvelle-web-XXXXXX";
     const std::filesystem::path folder = mkdtemp(folder_template);
     {
-        GtkWindowHost host({folder, nullptr});
+        GtkWindowHost host({folder, nullptr, std::nullopt});
         ASSERT_TRUE(host.create_overlay("overlay-0"));
         ASSERT_TRUE(host.create_overlay("overlay-1"));
         ASSERT_TRUE(wait_for_page(host.web_view("overlay-0"), kOverlayPage));
@@ -208,7 +208,7 @@ TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
                                "return localStorage.getItem('quorvelle:strokeWidth');") == R"("7")";
         }));
     }
-    GtkWindowHost next_run({folder, nullptr});
+    GtkWindowHost next_run({folder, nullptr, std::nullopt});
     ASSERT_TRUE(next_run.create_overlay("overlay-0"));
     ASSERT_TRUE(wait_for_page(next_run.web_view("overlay-0"), kOverlayPage));
     EXPECT_EQ(run_in_page(next_run.web_view("overlay-0"),

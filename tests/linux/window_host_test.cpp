@@ -68,7 +68,8 @@ class WindowHostTest : public ::testing::Test {
 protected:
     const bool gtk_ = quorvelle::testing::use_gtk_main_loop();
     std::optional<int> quit_status_;
-    GtkWindowHost host_{{std::nullopt, [this](int status) { quit_status_ = status; }}};
+    GtkWindowHost host_{{std::nullopt, [this](int status) { quit_status_ = status; },
+                        QUORVELLE_PAGE_EXTENSIONS_DIR}};
 };
 
 TEST_F(WindowHostTest, MainWindowStartsHiddenAndShowsUndecoratedCentredAtItsSize) {
@@ -171,6 +172,30 @@ TEST_F(WindowHostTest, AwaitedQueriesAnswerFromOtherThreads) {
     EXPECT_TRUE(main_exists);
     EXPECT_FALSE(other_exists);
     EXPECT_EQ(host_.is_visible("overlay-9"), std::nullopt);
+}
+
+TEST_F(WindowHostTest, ASharedCaptureReachesTheOverlayPageAsWritableBytes) {
+    ASSERT_TRUE(host_.create_overlay("overlay-0"));
+    WebKitWebView* page = host_.web_view("overlay-0");
+    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
+    std::vector<std::uint8_t> bytes(3 * 2 * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(250 - i);
+    // A buffer whose bytes do not match its size is never handed over.
+    host_.share_capture("overlay-0", 1, CaptureBuffer{bytes, 3, 3});
+    host_.share_capture("overlay-0", 4, CaptureBuffer{bytes, 3, 2});
+
+    std::optional<std::string> seen;
+    wait_until([&] {
+        seen = run_in_page(page, R"(
+            const shared = window.__quorvelleSharedCapture;
+            if (!shared) return null;
+            const view = new Uint8Array(shared.bytes);
+            view[0] = 7;  // the page converts the pixels in place
+            return [shared.index, shared.width, shared.height, ...view];)");
+        return seen && *seen != "null";
+    });
+    EXPECT_EQ(seen, "[4,3,2,7,249,248,247,246,245,244,243,242,241,240,239,238,237,236,235,234,233,"
+                    "232,231,230,229,228,227]");
 }
 
 // Shows an overlay over the rect with a page that records its key presses.

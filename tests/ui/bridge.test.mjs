@@ -80,6 +80,28 @@ test("onOverlayInit fetches the capture per delivery; a failed fetch skips the c
   assert.deepEqual(await page.evaluate(() => window.deliveries), [{ bytes: [1, 2, 3, 4, 5, 6, 7, 8], width: 2, height: 1, isBytes: true }]);
 });
 
+test("onOverlayInit takes a capture handed over for the announced monitor and size, once", async () => {
+  await openBlank();
+  const deliveries = await page.evaluate(() => {
+    const deliveries = [];
+    window.quorvelle.onOverlayInit(({ bitmap, width, height }) => deliveries.push({ bytes: [...bitmap], width, height }));
+    const handOver = (index, width, height) => {
+      window.__quorvelleSharedCapture = { index, width, height, bytes: new Uint8Array([9, 8, 7, 6, 5, 4, 3, 2]).buffer };
+    };
+    handOver(0, 2, 1);
+    window.__quorvelleEvent("overlay:init", { index: 0, width: 2, height: 1 });
+    for (const [index, width, height] of [[1, 2, 1], [0, 1, 2]]) {
+      handOver(0, 2, 1);  // a hand-over for another monitor or size is dropped
+      window.__quorvelleEvent("overlay:init", { index, width, height });
+    }
+    window.__quorvelleEvent("overlay:init", { index: 0, width: 2, height: 1 });
+    return { deliveries, left: "__quorvelleSharedCapture" in window };
+  });
+  assert.deepEqual(deliveries, { deliveries: [{ bytes: [9, 8, 7, 6, 5, 4, 3, 2], width: 2, height: 1 }], left: false });
+  await host.waitFor(() => host.calls.filter((c) => c.command === "get_capture").length === 3);
+  assert.deepEqual(host.calls.filter((c) => c.command === "get_capture").map((c) => c.args.index), [1, 0, 0]);
+});
+
 test("overlay:reset reloads the page", async () => {
   await openBlank();
   await page.evaluate(() => { window.marker = 1; });

@@ -70,14 +70,20 @@ TEST_F(CaptureCycle, FullCycleHidesTheMainWindowThenPlacesEveryOverlay) {
                                          "hide main",
                                          "move overlay-0 0,0",
                                          "resize overlay-0 4x2",
+                                         "share overlay-0 0 4x2",
                                          init_event(0, kPrimary),
                                          "move overlay-1 -3,1",
                                          "resize overlay-1 3x5",
+                                         "share overlay-1 1 3x5",
                                          init_event(1, kLeft),
                                      }));
     EXPECT_EQ(h.fakes.clock.sleeps(), repeated(180ms, 1)) << "ready pages need no wait";
-    EXPECT_EQ(bytes(0), make_capture({kPrimary, kLeft}).buffers[0].bytes);
-    EXPECT_EQ(bytes(1), make_capture({kPrimary, kLeft}).buffers[1].bytes);
+    const auto captured = make_capture({kPrimary, kLeft});
+    EXPECT_EQ(h.fakes.windows.shared_bytes(),
+              (std::vector<std::vector<std::uint8_t>>{captured.buffers[0].bytes,
+                                                      captured.buffers[1].bytes}));
+    EXPECT_EQ(bytes(0), captured.buffers[0].bytes) << "get_capture still serves the page";
+    EXPECT_EQ(bytes(1), captured.buffers[1].bytes);
 }
 
 TEST_F(CaptureCycle, NoPauseWhenTheMainWindowIsNotShowing) {

@@ -25,8 +25,23 @@ function send(command, args) {
   invoke(command, args).catch(() => {});
 }
 
+// The host may hand the capture over ahead of "overlay:init", as shared memory
+// behind window.__quorvelleSharedCapture; it is taken once, and only when it is
+// the announced monitor at the announced size.
+function takeSharedCapture(index, width, height) {
+  const shared = window.__quorvelleSharedCapture;
+  delete window.__quorvelleSharedCapture;
+  if (!shared || shared.index !== index || shared.width !== width || shared.height !== height) return null;
+  return new Uint8Array(shared.bytes);
+}
+
 function onOverlayInit(callback) {
   listen("overlay:init", ({ index, width, height }) => {
+    const shared = takeSharedCapture(index, width, height);
+    if (shared) {
+      callback({ bitmap: shared, width, height });
+      return;
+    }
     invoke("get_capture", { index }, { raw: true })
       .then((bitmap) => callback({ bitmap, width, height }))
       .catch(() => {});

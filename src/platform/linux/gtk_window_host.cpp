@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/linux/app_icon.hpp"
+#include "platform/linux/capture_share_message.hpp"
 #include "platform/linux/main_loop.hpp"
 #include "platform/linux/page_events.hpp"
 #include "platform/linux/page_web_views.hpp"
@@ -63,7 +64,7 @@ GtkWindowHost::GtkWindowHost(Options options)
                   return std::nullopt;
               }),
       alive_(std::make_shared<GtkWindowHost*>(this)) {
-    context_ = create_page_context(options_.web_data_dir, scheme_);
+    context_ = create_page_context(options_.web_data_dir, options_.page_extensions_dir, scheme_);
     use_app_icon_for_windows();
 }
 
@@ -248,6 +249,17 @@ void GtkWindowHost::resize(std::string_view label, std::uint32_t width, std::uin
         // resize follows too; the window itself is shrunk to it when it was larger.
         gtk_widget_set_size_request(w.view, logical_width, logical_height);
         gtk_window_resize(GTK_WINDOW(w.window), logical_width, logical_height);
+    });
+}
+
+void GtkWindowHost::share_capture(std::string_view label, std::size_t index,
+                                  const CaptureBuffer& buffer) {
+    if (!options_.page_extensions_dir) return;
+    UserMessagePtr message = capture_share_message(index, buffer);
+    if (!message) return;
+    queue(label, [message](GtkWindowHost&, HostWindow& w) {
+        webkit_web_view_send_message_to_page(WEBKIT_WEB_VIEW(w.view), message.get(), nullptr,
+                                             nullptr, nullptr);
     });
 }
 

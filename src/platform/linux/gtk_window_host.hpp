@@ -29,6 +29,9 @@ public:
         std::optional<std::filesystem::path> web_data_dir;
         // Ends the main loop; the process then exits with the status. Main loop.
         std::function<void(int exit_status)> end_loop;
+        // Where the pages' web process finds the program's extension, which takes
+        // captures handed over by share_capture. Without it the pages fetch them.
+        std::optional<std::filesystem::path> page_extensions_dir;
     };
 
     explicit GtkWindowHost(Options options);
@@ -63,6 +66,8 @@ public:
     void move(std::string_view label, std::int32_t x, std::int32_t y) override;
     void resize(std::string_view label, std::uint32_t width, std::uint32_t height) override;
     void emit(std::string_view label, std::string_view event, std::string payload_json) override;
+    void share_capture(std::string_view label, std::size_t index,
+                       const CaptureBuffer& buffer) override;
     bool quit(int exit_status) override;
 
 private:

@@ -29,6 +29,7 @@ gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 }  // namespace
 
 WebKitWebContext* create_page_context(const std::optional<std::filesystem::path>& data_dir,
+                                      const std::optional<std::filesystem::path>& extensions_dir,
                                       PageScheme& scheme) {
     WebKitWebsiteDataManager* data;
     if (data_dir) {
@@ -44,6 +45,9 @@ WebKitWebContext* create_page_context(const std::optional<std::filesystem::path>
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (extensions_dir) {
+        webkit_web_context_set_web_extensions_directory(context, extensions_dir->c_str());
+    }
     scheme.install(context);
     return context;
 }

@@ -12,7 +12,9 @@ namespace quorvelle::linux_host {
 
 // A web context serving quorvelle://app/ through the scheme. The pages' stored
 // data (their local storage) lives under data_dir; without one nothing is kept.
+// The web process loads the extensions found in extensions_dir.
 WebKitWebContext* create_page_context(const std::optional<std::filesystem::path>& data_dir,
+                                      const std::optional<std::filesystem::path>& extensions_dir,
                                       PageScheme& scheme);
 
 // A web view for one of the program's pages: it never leaves quorvelle://app/,

@@ -124,6 +124,21 @@ void FakeWindowHost::emit(std::string_view label, std::string_view event,
     record("emit " + std::string(label) + " " + std::string(event) + " " + payload_json);
 }
 
+void FakeWindowHost::share_capture(std::string_view label, std::size_t index,
+                                   const CaptureBuffer& buffer) {
+    {
+        std::lock_guard lock(mutex_);
+        shared_bytes_.push_back(buffer.bytes);
+    }
+    record("share " + std::string(label) + " " + std::to_string(index) + " " +
+           std::to_string(buffer.width) + "x" + std::to_string(buffer.height));
+}
+
+std::vector<std::vector<std::uint8_t>> FakeWindowHost::shared_bytes() const {
+    std::lock_guard lock(mutex_);
+    return shared_bytes_;
+}
+
 bool FakeWindowHost::quit(int exit_status) {
     record("quit " + std::to_string(exit_status));
     return quit_delivered;

@@ -33,6 +33,8 @@ public:
     bool refuse_creation = false;
     bool visibility_query_fails = false;
     bool quit_delivered = true;
+    // The bytes of every share_capture call, in call order.
+    std::vector<std::vector<std::uint8_t>> shared_bytes() const;
 
     bool exists(std::string_view label) override;
     std::optional<bool> is_visible(std::string_view label) override;
@@ -47,6 +49,9 @@ public:
     void move(std::string_view label, std::int32_t x, std::int32_t y) override;
     void resize(std::string_view label, std::uint32_t width, std::uint32_t height) override;
     void emit(std::string_view label, std::string_view event, std::string payload_json) override;
+    // Logged as "share overlay-0 0 1920x1080"; the bytes are kept in shared_bytes.
+    void share_capture(std::string_view label, std::size_t index,
+                       const CaptureBuffer& buffer) override;
     bool quit(int exit_status) override;
 
 private:
@@ -55,6 +60,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, bool, std::less<>> windows_;  // label -> visible
     std::vector<std::string> log_;
+    std::vector<std::vector<std::uint8_t>> shared_bytes_;
 };
 
 // A screen with a fixed set of monitors; capture_monitors returns `capture`
