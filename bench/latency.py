@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """What the user feels, on the real binary under X, side by side with Flameshot:
-request -> overlay mapped, -> overlay painted, Enter -> PNG on the clipboard, and
+request -> overlay on screen, -> overlay painted, Enter -> PNG on the clipboard, and
 memory (RSS and PSS over every process of the app) idle and with an overlay shown.
 
 Run through bench/run, which starts the private X session. Prints one table."""
@@ -24,7 +24,7 @@ PROBE = (960, 700)  # a desktop pixel the overlays change (dim mask)
 
 
 class Clock:
-    """Watches the X server for the first full-screen window mapped."""
+    """Watches the X server for the first full-screen window put on the screen."""
 
     def __init__(self):
         self.x = xdisplay.Display()
@@ -45,8 +45,11 @@ class Clock:
             xtest.fake_input(self.x, X.KeyRelease, code)
         self.x.sync()
 
-    def wait_fullscreen_map(self, timeout=10.0):
+    def wait_fullscreen_on_screen(self, timeout=10.0):
+        """When a full-screen window is mapped over the screen: mapped in place,
+        or mapped elsewhere and then moved into place."""
         deadline = time.monotonic() + timeout
+        mapped = set()
         while time.monotonic() < deadline:
             if not self.x.pending_events():
                 time.sleep(0.0005)
@@ -58,8 +61,13 @@ class Clock:
                 except Exception:
                     continue
                 if geometry.width >= W and geometry.height >= H:
+                    if (geometry.x, geometry.y) == (0, 0):
+                        return time.monotonic()
+                    mapped.add(event.window.id)
+            elif event.type == X.ConfigureNotify and event.window.id in mapped:
+                if (event.x, event.y) == (0, 0):
                     return time.monotonic()
-        raise AssertionError("no full-screen window was mapped")
+        raise AssertionError("no full-screen window came on the screen")
 
 
 def probe_pixel():
@@ -200,14 +208,14 @@ def measure(tool):
     pid = tool.start()
     idle = memory_mib(pid)
     clock = Clock()
-    mapped, painted, copied, shown = [], [], [], None
+    on_screen, painted, copied, shown = [], [], [], None
     for run in range(RUNS + 1):  # the first run warms up and is not counted
         d.xdotool("mousemove", 50, 50)
         before = probe_pixel()
         clock.drain()
         t0 = time.monotonic()
         tool.request(clock)
-        t_map = clock.wait_fullscreen_map()
+        t_shown = clock.wait_fullscreen_on_screen()
         t_paint = wait_painted(before)
         time.sleep(0.3)
         if shown is None and run == 1:
@@ -218,12 +226,12 @@ def measure(tool):
         t_clip = wait_clipboard_png()
         tool.wait_closed()
         if run:
-            mapped.append((t_map - t0) * 1000)
+            on_screen.append((t_shown - t0) * 1000)
             painted.append((t_paint - t0) * 1000)
             copied.append((t_clip - t_enter) * 1000)
     tool.stop()
     return {
-        "request -> overlay mapped (ms)": statistics.median(mapped),
+        "request -> overlay on screen (ms)": statistics.median(on_screen),
         "request -> overlay painted (ms)": statistics.median(painted),
         "Enter -> PNG on clipboard (ms)": statistics.median(copied),
         "idle RSS (MiB)": idle[0], "idle PSS (MiB)": idle[1],

@@ -2,6 +2,7 @@
 // windows look like to X, and the threading contract of the requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -196,6 +197,55 @@ TEST_F(WindowHostTest, ASharedCaptureReachesTheOverlayPageAsWritableBytes) {
     });
     EXPECT_EQ(seen, "[4,3,2,7,249,248,247,246,245,244,243,242,241,240,239,238,237,236,235,234,233,"
                     "232,231,230,229,228,227]");
+}
+
+// What the screen shows at (x, y), as 0xRRGGBB.
+unsigned long screen_pixel(int x, int y) {
+    Display* x11 = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XImage* image = XGetImage(x11, DefaultRootWindow(x11), x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// Covers the whole page with one colour.
+void paint_page(WebKitWebView* page, const std::string& colour) {
+    EXPECT_TRUE(run_in_page(page, R"(
+        let cover = document.getElementById("cover");
+        if (!cover) {
+            cover = document.createElement("div");
+            cover.id = "cover";
+            cover.style.cssText = "position: fixed; inset: 0; z-index: 2147483647";
+            document.body.append(cover);
+        }
+        cover.style.background = ")" + colour + R"(";
+        return null;)"));
+}
+
+TEST_F(WindowHostTest, AShownOverlayNeverFlashesWhatItShowedBefore) {
+    ASSERT_TRUE(host_.create_overlay("overlay-0"));
+    WebKitWebView* page = host_.web_view("overlay-0");
+    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
+    host_.move("overlay-0", 0, 0);
+    host_.resize("overlay-0", 1920, 1080);
+    GtkWidget* overlay = GTK_WIDGET(host_.gtk_window("overlay-0"));
+    for (int round = 0; round < 3; ++round) {
+        // The page draws the next capture while hidden, as it does before each show.
+        const bool red = round % 2 == 0;
+        paint_page(page, red ? "#ff0000" : "#0000ff");
+        const unsigned long now = red ? 0xFF0000 : 0x0000FF;
+        const unsigned long before = red ? 0x0000FF : 0xFF0000;
+        host_.show("overlay-0");
+        std::vector<unsigned long> seen;
+        ASSERT_TRUE(wait_until([&] {
+            const unsigned long pixel = screen_pixel(960, 540);
+            if (seen.empty() || seen.back() != pixel) seen.push_back(pixel);
+            return pixel == now;
+        })) << "round " << round;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), before), 0) << "round " << round;
+        host_.hide("overlay-0");
+        ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_mapped(overlay); }));
+    }
 }
 
 // Shows an overlay over the rect with a page that records its key presses.

@@ -7,6 +7,7 @@
 #include "platform/linux/app_icon.hpp"
 #include "platform/linux/capture_share_message.hpp"
 #include "platform/linux/main_loop.hpp"
+#include "platform/linux/overlay_presentation.hpp"
 #include "platform/linux/page_events.hpp"
 #include "platform/linux/page_web_views.hpp"
 #include "platform/linux/ui_files.hpp"
@@ -53,6 +54,11 @@ struct GtkWindowHost::HostWindow {
     GtkWidget* window;
     GtkWidget* view;
     bool overlay;
+    // Where the window was last asked to be, in logical pixels.
+    int x = 0;
+    int y = 0;
+    // An overlay mapped off-screen until its page has drawn (see present_overlay).
+    bool presenting = false;
 };
 
 GtkWindowHost::GtkWindowHost(Options options)
@@ -195,13 +201,27 @@ std::vector<std::string> GtkWindowHost::labels() {
 
 void GtkWindowHost::show(std::string_view label) {
     queue(label, [](GtkWindowHost&, HostWindow& w) {
-        gtk_widget_show(w.window);
-        if (w.overlay) gdk_window_raise(gtk_widget_get_window(w.window));
+        if (!w.overlay) {
+            gtk_widget_show(w.window);
+            return;
+        }
+        if (gtk_widget_get_mapped(w.window)) {
+            gdk_window_raise(gtk_widget_get_window(w.window));
+            return;
+        }
+        w.presenting = true;
+        present_overlay(w.window, WEBKIT_WEB_VIEW(w.view), [&w] {
+            w.presenting = false;
+            gtk_window_move(GTK_WINDOW(w.window), w.x, w.y);
+            gdk_window_move(gtk_widget_get_window(w.window), w.x, w.y);
+            gdk_window_raise(gtk_widget_get_window(w.window));
+        });
     });
 }
 
 void GtkWindowHost::hide(std::string_view label) {
     queue(label, [](GtkWindowHost& host, HostWindow& w) {
+        w.presenting = false;
         host.keyboard_.release_from(w.window);
         gtk_widget_hide(w.window);
     });
@@ -237,7 +257,9 @@ void GtkWindowHost::set_always_on_top(std::string_view label, bool on_top) {
 
 void GtkWindowHost::move(std::string_view label, std::int32_t x, std::int32_t y) {
     queue(label, [x, y](GtkWindowHost&, HostWindow& w) {
-        gtk_window_move(GTK_WINDOW(w.window), to_logical(w.window, x), to_logical(w.window, y));
+        w.x = to_logical(w.window, x);
+        w.y = to_logical(w.window, y);
+        if (!w.presenting) gtk_window_move(GTK_WINDOW(w.window), w.x, w.y);
     });
 }
 

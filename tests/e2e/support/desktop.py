@@ -224,8 +224,12 @@ class App:
         return wait_for(lambda: visible_windows(MAIN_TITLE), timeout, what="main window")[0]
 
     def wait_overlays(self, count=1, timeout=20):
-        return wait_for(lambda: len(visible_windows(OVERLAY_TITLE)) >= count and visible_windows(OVERLAY_TITLE),
-                        timeout, what=f"{count} overlay(s) shown")
+        """The overlays once they lie on the screen: an overlay is mapped off
+        every monitor first, until its page has drawn."""
+        def on_screen():
+            shown = [w for w in visible_windows(OVERLAY_TITLE) if window_geometry(w)[0] >= 0]
+            return len(shown) >= count and shown
+        return wait_for(on_screen, timeout, what=f"{count} overlay(s) shown")
 
     def wait_no_overlay(self, timeout=20):
         wait_for(lambda: not visible_windows(OVERLAY_TITLE), timeout, what="overlays hidden")
