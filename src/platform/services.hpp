@@ -235,8 +235,10 @@ public:
 class ClipboardService {
 public:
     virtual ~ClipboardService() = default;
-    // Replaces the clipboard's content with the image. May be called from any thread.
-    virtual Status write_image(const RgbaImage& image) = 0;
+    // Replaces the clipboard's content with the image, given decoded and as the
+    // PNG it was decoded from: readers asking for PNG may be handed those bytes
+    // as they are. May be called from any thread.
+    virtual Status write_image(const RgbaImage& image, std::span<const std::uint8_t> png) = 0;
 };
 
 struct SaveDialogRequest {

@@ -36,12 +36,37 @@ RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::uint8_t sh
     return image;
 }
 
-// Reads the clipboard as image/png from another process and decodes it.
-RgbaImage read_clipboard_png() {
+// The image as a PNG file's bytes, as the pages hand it over.
+std::vector<std::uint8_t> png_of(const RgbaImage& image) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                 static_cast<int>(image.width),
+                                                 static_cast<int>(image.height),
+                                                 static_cast<int>(image.width * 4), nullptr, nullptr);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr));
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
+Status write(GtkClipboardService& clipboard, const RgbaImage& image) {
+    return clipboard.write_image(image, png_of(image));
+}
+
+// Reads the clipboard as image/png from another process: its bytes as they come.
+std::string read_clipboard_png_bytes() {
     ProcessResult png = run_process({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
     EXPECT_TRUE(png.exited_cleanly) << png.err;
+    return png.out;
+}
+
+// Reads the clipboard as image/png from another process and decodes it.
+RgbaImage read_clipboard_png() {
+    const std::string png = read_clipboard_png_bytes();
     SpngImageDecoder decoder;
-    auto image = decoder.decode({reinterpret_cast<const std::uint8_t*>(png.out.data()), png.out.size()});
+    auto image = decoder.decode({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
     if (!image.ok()) {
         ADD_FAILURE() << "the clipboard's image/png does not decode: " << image.failure().description;
         return {};
@@ -55,10 +80,14 @@ void expect_same(const RgbaImage& actual, const RgbaImage& expected) {
     EXPECT_EQ(actual.pixels, expected.pixels);
 }
 
-TEST(GtkClipboard, OtherProgramsReadTheExactPixelsAsPng) {
+TEST(GtkClipboard, OtherProgramsReadThePngAsGivenAndTheExactPixels) {
     GtkClipboardService clipboard;
     run_beside_main_loop([&] {
-        ASSERT_TRUE(clipboard.write_image(sample_image()).ok());
+        const std::vector<std::uint8_t> png = png_of(sample_image());
+        ASSERT_TRUE(clipboard.write_image(sample_image(), png).ok());
+        EXPECT_EQ(read_clipboard_png_bytes(), std::string(png.begin(), png.end()));
+        // Without a PNG to hand over, the pixels are encoded for the reader.
+        ASSERT_TRUE(clipboard.write_image(sample_image(), {}).ok());
         expect_same(read_clipboard_png(), sample_image());
 
         ProcessResult targets = run_process({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"});
@@ -70,10 +99,10 @@ TEST(GtkClipboard, OtherProgramsReadTheExactPixelsAsPng) {
 TEST(GtkClipboard, ANewImageReplacesTheOldOneFromAnyThread) {
     GtkClipboardService clipboard;
     run_beside_main_loop([&] {
-        ASSERT_TRUE(clipboard.write_image(solid_image(4, 4, 10)).ok());
+        ASSERT_TRUE(write(clipboard, solid_image(4, 4, 10)).ok());
         // Written from the main loop itself: runs at once instead of waiting for itself.
         Status status;
-        run_on_main_loop([&] { status = clipboard.write_image(solid_image(2, 5, 200)); });
+        run_on_main_loop([&] { status = write(clipboard, solid_image(2, 5, 200)); });
         ASSERT_TRUE(status.ok());
         expect_same(read_clipboard_png(), solid_image(2, 5, 200));
     });
@@ -82,13 +111,13 @@ TEST(GtkClipboard, ANewImageReplacesTheOldOneFromAnyThread) {
 TEST(GtkClipboard, RefusesABrokenImageAndKeepsTheClipboard) {
     GtkClipboardService clipboard;
     run_beside_main_loop([&] {
-        ASSERT_TRUE(clipboard.write_image(sample_image()).ok());
+        ASSERT_TRUE(write(clipboard, sample_image()).ok());
 
         RgbaImage short_of_pixels = sample_image();
         short_of_pixels.pixels.pop_back();
         const RgbaImage empty{0, 0, {}};
         for (const RgbaImage& broken : {short_of_pixels, empty}) {
-            Status status = clipboard.write_image(broken);
+            Status status = clipboard.write_image(broken, {});
             ASSERT_FALSE(status.ok());
             EXPECT_FALSE(status.failure().description.empty());
         }
@@ -128,7 +157,7 @@ TEST(GtkClipboard, HandsTheImageToAClipboardManagerOnQuit) {
         {
             GtkClipboardService clipboard;
             run_beside_main_loop([&] {
-                if (clipboard.write_image(sample_image()).ok()) clipboard.store_for_quit();
+                if (write(clipboard, sample_image()).ok()) clipboard.store_for_quit();
             });
             std::exit(0);  // no GTK shutdown: only store_for_quit hands the image over
         },

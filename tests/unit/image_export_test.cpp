@@ -62,6 +62,7 @@ TEST_F(Export, CopyPutsThePixelsOnTheClipboardThenEndsTheCycleThenNotifies) {
     ASSERT_TRUE(content.has_value());
     EXPECT_EQ(content->width, 2u);
     EXPECT_EQ(content->pixels, h.fakes.image_decoder.image.pixels);
+    EXPECT_EQ(h.fakes.clipboard.png(), h.fakes.image_decoder.inputs[0]) << "the PNG goes along";
     EXPECT_EQ(overlay_resets().size(), 1u);
     EXPECT_FALSE(cycle_open());
     EXPECT_EQ(h.fakes.notifier.shown(),

@@ -40,26 +40,44 @@ Result<GdkPixbuf*> pixbuf_from(const RgbaImage& image) {
     return pixbuf;
 }
 
-void serve_pixbuf(GtkClipboard*, GtkSelectionData* selection, guint, gpointer pixbuf) {
-    gtk_selection_data_set_pixbuf(selection, static_cast<GdkPixbuf*>(pixbuf));
+// What the clipboard serves: the PNG as it came for image/png (no encoding on
+// every paste), the pixbuf for the other formats.
+struct ClipboardImage {
+    GdkPixbuf* pixbuf;
+    GBytes* png;
+};
+
+void serve_image(GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
+    const auto* image = static_cast<ClipboardImage*>(data);
+    GdkAtom target = gtk_selection_data_get_target(selection);
+    if (g_bytes_get_size(image->png) > 0 && target == gdk_atom_intern_static_string("image/png")) {
+        gsize size = 0;
+        const auto* bytes = static_cast<const guchar*>(g_bytes_get_data(image->png, &size));
+        gtk_selection_data_set(selection, target, 8, bytes, static_cast<gint>(size));
+        return;
+    }
+    gtk_selection_data_set_pixbuf(selection, image->pixbuf);
 }
 
-void release_pixbuf(GtkClipboard*, gpointer pixbuf) {
-    g_object_unref(pixbuf);
+void release_image(GtkClipboard*, gpointer data) {
+    auto* image = static_cast<ClipboardImage*>(data);
+    g_object_unref(image->pixbuf);
+    g_bytes_unref(image->png);
+    delete image;
 }
 
-// Claims the clipboard with the pixbuf (taking over its reference). Main loop only.
-Status offer(GdkPixbuf* pixbuf) {
+// Claims the clipboard with the image (taking it over). Main loop only.
+Status offer(ClipboardImage* image) {
     GtkTargetList* list = gtk_target_list_new(nullptr, 0);
     gtk_target_list_add_image_targets(list, 0, TRUE);
     gint count = 0;
     GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
     gtk_target_list_unref(list);
     const bool claimed = gtk_clipboard_set_with_data(clipboard(), targets, static_cast<guint>(count),
-                                                     serve_pixbuf, release_pixbuf, pixbuf);
+                                                     serve_image, release_image, image);
     gtk_target_table_free(targets, count);
     if (!claimed) {
-        g_object_unref(pixbuf);
+        release_image(nullptr, image);
         return Failure{"the clipboard could not be claimed"};
     }
     // A clipboard manager keeps the lossless PNG only: encoding every format of a
@@ -71,11 +89,12 @@ Status offer(GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-Status GtkClipboardService::write_image(const RgbaImage& image) {
+Status GtkClipboardService::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
     Result<GdkPixbuf*> pixbuf = pixbuf_from(image);
     if (!pixbuf.ok()) return pixbuf.failure();
+    auto* offered = new ClipboardImage{pixbuf.value(), g_bytes_new(png.data(), png.size())};
     Status status;
-    run_on_main_loop([&] { status = offer(pixbuf.value()); });
+    run_on_main_loop([&] { status = offer(offered); });
     return status;
 }
 

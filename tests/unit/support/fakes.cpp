@@ -255,10 +255,16 @@ std::optional<RgbaImage> FakeClipboard::content() const {
     return content_;
 }
 
-Status FakeClipboard::write_image(const RgbaImage& image) {
+std::vector<std::uint8_t> FakeClipboard::png() const {
+    std::lock_guard lock(mutex_);
+    return png_;
+}
+
+Status FakeClipboard::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
     if (failure) return Failure{*failure};
     std::lock_guard lock(mutex_);
     content_ = image;
+    png_.assign(png.begin(), png.end());
     return Status::success();
 }
 

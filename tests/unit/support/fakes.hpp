@@ -132,12 +132,15 @@ class FakeClipboard : public ClipboardService {
 public:
     std::optional<std::string> failure;
     std::optional<RgbaImage> content() const;
+    // The PNG written with the content.
+    std::vector<std::uint8_t> png() const;
 
-    Status write_image(const RgbaImage& image) override;
+    Status write_image(const RgbaImage& image, std::span<const std::uint8_t> png) override;
 
 private:
     mutable std::mutex mutex_;
     std::optional<RgbaImage> content_;
+    std::vector<std::uint8_t> png_;
 };
 
 // Answers every dialog with `answer` (nothing = cancelled).
