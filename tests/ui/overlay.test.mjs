@@ -74,6 +74,13 @@ function assertColor(actual, expected, what) {
   assert.ok(actual.every((v, i) => Math.abs(v - expected[i]) <= 3), `${what}: ${actual} is not ${expected}`);
 }
 
+// How many pixels of the box [x0, x1) × [y0, y1) are near the colour (text ink).
+function countNear(png, [x0, y0, x1, y1], colour) {
+  let count = 0;
+  for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) if (png.pixel(x, y).every((v, i) => Math.abs(v - colour[i]) < 8)) count++;
+  return count;
+}
+
 test("start-up handshake, image building and a buffer of the wrong length", async () => {
   await openOverlay();
   assert.deepEqual(host.commands(), ["get_platform", "overlay_ready", "get_capture", "overlay_painted"]);
@@ -157,8 +164,7 @@ test("every annotation kind is drawn into the exported PNG at the image's scale"
       await page.keyboard.type("Hi");
       await page.keyboard.press("Escape");
     }, (png) => {
-      let orange = 0;
-      for (let y = 100; y < 160; y++) for (let x = 100; x < 200; x++) if (png.pixel(x, y).every((v, i) => Math.abs(v - ORANGE[i]) < 8)) orange++;
+      const orange = countNear(png, [100, 100, 200, 160], ORANGE);
       assert.ok(orange > 100, `text pixels: ${orange}`);
     }],
   ];
@@ -323,9 +329,7 @@ test("copy while typing exports the open text without committing it", async () =
   await page.click('.toolbar [data-action="copy"]');
   const call = await host.waitForCommand("copy_image");
   const png = decodePngDataUrl(call.args.dataUrl);
-  let orange = 0;
-  for (let y = 100; y < 160; y++) for (let x = 100; x < 250; x++) if (png.pixel(x, y).every((v, i) => Math.abs(v - ORANGE[i]) < 8)) orange++;
-  assert.ok(orange > 100);
+  assert.ok(countNear(png, [100, 100, 250, 160], ORANGE) > 100);
   assert.equal(await page.isVisible(".ov-text-editor"), true);
   assert.equal(await isDisabled("undo"), true);
 });

@@ -166,13 +166,18 @@ window.addEventListener("pointermove", (event) => {
   const py = event.clientY;
   state.pointer = { x: px, y: py };
   const drag = state.drag;
-  if (drag?.type === "create") {
+  if (!drag) {
+    // Only the crosshair and its label follow a hovering pointer.
+    renderChrome(chrome, state, viewWidth(), viewHeight(), imageScale());
+    return;
+  }
+  if (drag.type === "create") {
     state.selection = { x: drag.ax, y: drag.ay, w: px - drag.ax, h: py - drag.ay };
-  } else if (drag?.type === "move-sel") {
+  } else if (drag.type === "move-sel") {
     state.selection = moveSelection(drag.start, drag.mx, drag.my, px, py, viewWidth(), viewHeight());
-  } else if (drag?.type === "resize") {
+  } else if (drag.type === "resize") {
     state.selection = resizeSelection(drag.handle, drag.start, drag.mx, drag.my, px, py);
-  } else if (drag?.type === "draw" && state.pending) {
+  } else if (drag.type === "draw" && state.pending) {
     state.pending = updateAnnotation(state.pending, px, py);
   }
   render();
