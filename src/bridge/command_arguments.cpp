@@ -36,11 +36,11 @@ Result<bool> CommandArguments::boolean(std::string_view key) const {
     return value->get<bool>();
 }
 
-Result<std::string> CommandArguments::text(std::string_view key) const {
+Result<std::string_view> CommandArguments::text(std::string_view key) const {
     const json* value = find(key);
     if (!value) return missing(key);
     if (!value->is_string()) return mistyped(key, "um texto");
-    return value->get<std::string>();
+    return std::string_view(value->get_ref<const std::string&>());
 }
 
 Result<std::uint64_t> CommandArguments::index(std::string_view key) const {

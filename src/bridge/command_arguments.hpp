@@ -19,7 +19,8 @@ public:
 
     // Each fails when the key is missing or holds another JSON type.
     Result<bool> boolean(std::string_view key) const;
-    Result<std::string> text(std::string_view key) const;
+    // A view into these arguments: valid while they live.
+    Result<std::string_view> text(std::string_view key) const;
     // A non-negative integer that fits in 64 bits.
     Result<std::uint64_t> index(std::string_view key) const;
 

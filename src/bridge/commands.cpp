@@ -59,7 +59,7 @@ Reply get_settings(Application& app, const Arguments&, std::string_view) {
 Reply set_hotkey(Application& app, const Arguments& arguments, std::string_view) {
     const auto accelerator = arguments.text("accelerator");
     if (!accelerator.ok()) return argument_error(accelerator.failure());
-    const HotkeyChange change = app.hotkeys.set(accelerator.value());
+    const HotkeyChange change = app.hotkeys.set(std::string(accelerator.value()));
     nlohmann::ordered_json reply;
     reply["ok"] = change.ok;
     reply["hotkey"] = change.hotkey;

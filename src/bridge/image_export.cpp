@@ -1,25 +1,17 @@
 #include "bridge/image_export.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 #include "bridge/data_url.hpp"
 #include "bridge/save_file_name.hpp"
 #include "host/product.hpp"
+#include "host/whole_file.hpp"
 
 namespace quorvelle {
 namespace {
 
 void notify_export(NotificationService& notifier, const std::string& body) {
     notifier.notify(std::string(kProductName), body);
-}
-
-bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
 }
 
 SaveDialogRequest save_request(Application& app) {
@@ -57,7 +49,8 @@ Reply save_image(Application& app, std::string_view data_url) {
                             bytes = std::move(png.value())] {
         const auto path = services.save_dialog.ask(request);
         if (!path) return;
-        if (write_file(*path, bytes)) notify_export(services.notifier, "Captura salva com sucesso");
+        const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (write_whole_file(*path, contents)) notify_export(services.notifier, "Captura salva com sucesso");
     });
     return Reply::json("null");
 }

@@ -5,13 +5,13 @@
 #include <iostream>
 
 #include "capture/overlay_label.hpp"
+#include "host/product.hpp"
 
 namespace quorvelle {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kMainWindow = "main";
 constexpr auto kMainWindowHideDelay = 180ms;
 constexpr int kReadyChecks = 80;
 constexpr auto kReadyCheckInterval = 25ms;
@@ -28,8 +28,8 @@ void CaptureCycle::run() {
     if (!claimed) return;
     const Generation generation = *claimed;
 
-    if (windows_.exists(kMainWindow) && windows_.is_visible(kMainWindow) == true) {
-        windows_.hide(kMainWindow);
+    if (windows_.exists(kMainWindowLabel) && windows_.is_visible(kMainWindowLabel) == true) {
+        windows_.hide(kMainWindowLabel);
         clock_.sleep_for(kMainWindowHideDelay);
     }
 

@@ -11,9 +11,6 @@ std::string overlay_label(std::size_t index) {
 std::optional<std::size_t> overlay_index(std::string_view label) {
     if (!label.starts_with(kOverlayLabelPrefix)) return std::nullopt;
     const std::string_view digits = label.substr(kOverlayLabelPrefix.size());
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
     std::size_t index = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/settings_json.hpp"
+#include "host/whole_file.hpp"
 
 namespace quorvelle {
 namespace fs = std::filesystem;
@@ -32,13 +33,6 @@ bool writable(const fs::path& path, fs::perms permissions) {
     if ((permissions & kAnyWrite) == fs::perms::none) return false;
     std::ofstream probe(path, std::ios::binary | std::ios::app);
     return probe.is_open();
-}
-
-bool write_whole_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "host/settings_json.hpp"
 
 #include <array>
-#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -70,32 +69,6 @@ std::optional<Settings> settings_from_array(const json& array) {
     return settings;
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[7];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
-const char* json_bool(bool value) { return value ? "true" : "false"; }
-
 }  // namespace
 
 std::optional<Settings> parse_settings(std::string_view text) {
@@ -112,18 +85,11 @@ std::optional<Settings> parse_settings(std::string_view text) {
 }
 
 std::string format_settings(const Settings& settings) {
-    std::string out = "{\n  \"hotkey\": ";
-    if (settings.hotkey) {
-        append_json_string(out, *settings.hotkey);
-    } else {
-        out += "null";
-    }
-    out += ",\n  \"launchAtLogin\": ";
-    out += json_bool(settings.launch_at_login);
-    out += ",\n  \"startHidden\": ";
-    out += json_bool(settings.start_hidden);
-    out += "\n}";
-    return out;
+    nlohmann::ordered_json document;
+    document["hotkey"] = settings.hotkey ? json(*settings.hotkey) : json(nullptr);
+    document["launchAtLogin"] = settings.launch_at_login;
+    document["startHidden"] = settings.start_hidden;
+    return document.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace quorvelle
