@@ -12,12 +12,6 @@ from support import desktop as d  # noqa: E402
 COPIED = "Captura copiada para a área de transferência"
 
 
-def assert_region_is_pattern(test, image, left, top):
-    mismatches = [(x, y) for y in range(image.height) for x in range(image.width)
-                  if image.pixel(x, y) != (*d.pattern_rgb(left + x, top + y), 255)]
-    test.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the desktop")
-
-
 class CaptureCycle(d.AppTestCase):
 
     def setUp(self):
@@ -46,7 +40,7 @@ class CaptureCycle(d.AppTestCase):
         d.drag(300, 400, 620, 610)
         image = self.app.copy_with("Return")
         self.assertEqual((image.width, image.height), (320, 210))
-        assert_region_is_pattern(self, image, 300, 400)
+        d.assert_region_is_pattern(self, image, 300, 400)
         d.wait_for(lambda: notifications.seen(COPIED), what="the copy notification")
         self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window stays hidden")
 
@@ -91,7 +85,7 @@ class CaptureCycle(d.AppTestCase):
         d.drag(1000, 100, 1100, 180)
         image = self.app.copy_with("ctrl+c")
         self.assertEqual((image.width, image.height), (100, 80))
-        assert_region_is_pattern(self, image, 1000, 100)
+        d.assert_region_is_pattern(self, image, 1000, 100)
 
 
 if __name__ == "__main__":

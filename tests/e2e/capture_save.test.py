@@ -37,8 +37,7 @@ class SaveCapture(d.AppTestCase):
         with open(target, "rb") as f:
             image = png.decode(f.read())
         self.assertEqual((image.width, image.height), (250, 120))
-        for x, y in ((0, 0), (249, 119), (125, 60), (17, 93)):
-            self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(200 + x, 300 + y), 255))
+        d.assert_region_is_pattern(self, image, 200, 300, points=((0, 0), (249, 119), (125, 60), (17, 93)))
 
     def test_cancelling_the_dialog_writes_nothing(self):
         d.xdotool("windowactivate", "--sync", self.dialog, check=False)

@@ -19,8 +19,7 @@ class HiDpi(d.AppTestCase):
         d.drag(300, 400, 620, 610)
         image = self.app.copy_with("Return")
         self.assertEqual((image.width, image.height), (320, 210))
-        for x, y in ((0, 0), (319, 209), (160, 105), (41, 7)):
-            self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(300 + x, 400 + y), 255))
+        d.assert_region_is_pattern(self, image, 300, 400, points=((0, 0), (319, 209), (160, 105), (41, 7)))
 
 
 if __name__ == "__main__":

@@ -26,8 +26,7 @@ class TwoMonitors(d.AppTestCase):
         d.drag(1100, 100, 1400, 300)
         image = self.app.copy_with("Return")
         self.assertEqual((image.width, image.height), (300, 200))
-        for x, y in ((0, 0), (299, 199), (150, 100), (33, 177)):
-            self.assertEqual(image.pixel(x, y), (*d.pattern_rgb(1100 + x, 100 + y), 255))
+        d.assert_region_is_pattern(self, image, 1100, 100, points=((0, 0), (299, 199), (150, 100), (33, 177)))
 
 
 if __name__ == "__main__":

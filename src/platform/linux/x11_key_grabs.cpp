@@ -52,10 +52,7 @@ bool X11KeyGrabs::grab(const Shortcut& shortcut) {
     auto keycode = x_keycode_for_key(shortcut.key);
     if (!keycode || !keycode_exists(display_, *keycode)) return false;
     const unsigned modifiers = x_modifiers(shortcut.modifiers);
-    auto held = std::ranges::find_if(grabs_, [&](const Grab& grab) {
-        return grab.keycode == *keycode && grab.modifiers == modifiers;
-    });
-    if (held != grabs_.end()) return false;
+    if (find_grab(*keycode, modifiers) != grabs_.end()) return false;
 
     // Another client's grab shows up as BadAccess, reported asynchronously: the
     // trap's pop waits for the server's answer to every request before it.
@@ -76,14 +73,18 @@ bool X11KeyGrabs::grab(const Shortcut& shortcut) {
 bool X11KeyGrabs::ungrab(const Shortcut& shortcut) {
     auto keycode = x_keycode_for_key(shortcut.key);
     if (!keycode) return false;
-    const unsigned modifiers = x_modifiers(shortcut.modifiers);
-    auto held = std::ranges::find_if(grabs_, [&](const Grab& grab) {
-        return grab.keycode == *keycode && grab.modifiers == modifiers;
-    });
+    auto held = find_grab(*keycode, x_modifiers(shortcut.modifiers));
     if (held == grabs_.end()) return false;
     ungrab_key(held->keycode, held->modifiers);
     grabs_.erase(held);
     return true;
+}
+
+std::vector<X11KeyGrabs::Grab>::iterator X11KeyGrabs::find_grab(unsigned keycode,
+                                                                unsigned modifiers) {
+    return std::ranges::find_if(grabs_, [&](const Grab& grab) {
+        return grab.keycode == keycode && grab.modifiers == modifiers;
+    });
 }
 
 void X11KeyGrabs::ungrab_key(unsigned keycode, unsigned modifiers) {
@@ -106,9 +107,7 @@ std::optional<ShortcutEvent> X11KeyGrabs::translate(const XKeyEvent& event) {
     }
     if (event.type != KeyPress) return std::nullopt;
     const unsigned modifiers = event.state & kAllModifiers & ~kLockModifiers;
-    auto grab = std::ranges::find_if(grabs_, [&](const Grab& candidate) {
-        return candidate.keycode == event.keycode && candidate.modifiers == modifiers;
-    });
+    auto grab = find_grab(event.keycode, modifiers);
     if (grab == grabs_.end()) return std::nullopt;
     if (down != keys_down_.end()) return std::nullopt;  // auto-repeat of a held key
     keys_down_.emplace_back(event.keycode, grab->shortcut);

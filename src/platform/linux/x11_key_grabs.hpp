@@ -49,6 +49,7 @@ private:
         Shortcut shortcut;
     };
     void ungrab_key(unsigned keycode, unsigned modifiers);
+    std::vector<Grab>::iterator find_grab(unsigned keycode, unsigned modifiers);
 
     GdkDisplay* gdk_display_;
     Display* display_;

@@ -73,6 +73,15 @@ def paint_root_pattern(width, height):
     d.close()
 
 
+def assert_region_is_pattern(test, image, left, top, points=None):
+    """The image shows the test pattern as the desktop has it from (left, top):
+    at every pixel, or at the given (x, y) points of the image."""
+    points = points or [(x, y) for y in range(image.height) for x in range(image.width)]
+    mismatches = [(x, y) for x, y in points
+                  if image.pixel(x, y) != (*pattern_rgb(left + x, top + y), 255)]
+    test.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the desktop")
+
+
 DIM = (20, 12, 4)  # the overlay's dim colour, drawn at half opacity
 
 
