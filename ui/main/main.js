@@ -1,6 +1,7 @@
 // The main window page: title bar, home view with the capture button and
 // tips, settings view with the shortcut recorder and the launch switches.
 import { buildBridge } from "../shared/bridge.js";
+import { el } from "../shared/dom.js";
 import { icon } from "../shared/icons.js";
 import { acceleratorFromKey, keyCaps, launchRowTitle, launchAfterToggle } from "./accelerator.js";
 
@@ -9,13 +10,6 @@ const MODIFIER = "Ctrl";
 const ERROR_TEXT = "Não deu para registrar esse atalho — pode estar em uso por outro app.";
 
 const state = { view: "home", settings: null, recording: false, error: null };
-
-function el(tag, className, ...children) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  node.append(...children);
-  return node;
-}
 
 function capsInto(container, caps, capClass) {
   container.replaceChildren(...caps.map((cap) => el("span", capClass, cap)));

@@ -2,17 +2,10 @@
 // label, hint, frame with handles and size label.
 import { HANDLES, normalize, coordinateLabel, sizeLabel } from "./geometry.js";
 
-const SVG_NS = "http://www.w3.org/2000/svg";
+import { SVG_NS, el } from "../shared/dom.js";
 
-function div(className, text) {
-  const el = document.createElement("div");
-  el.className = className;
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
-
-function setShown(el, shown) {
-  el.hidden = !shown;
+function setShown(node, shown) {
+  node.hidden = !shown;
 }
 
 export function createChrome(onHandlePress) {
@@ -23,12 +16,12 @@ export function createChrome(onHandlePress) {
   dimPath.setAttribute("fill-rule", "evenodd");
   dim.append(dimPath);
 
-  const hint = div("ov-hint");
-  hint.append(div("ov-hint-text", "Arraste para selecionar uma área"), div("ov-keycap", "Esc"), div("ov-hint-text", "cancela"));
+  const hint = el("div", "ov-hint");
+  hint.append(el("div", "ov-hint-text", "Arraste para selecionar uma área"), el("div", "ov-keycap", "Esc"), el("div", "ov-hint-text", "cancela"));
 
-  const frame = div("ov-frame");
+  const frame = el("div", "ov-frame");
   const handles = HANDLES.map((name) => {
-    const handle = div(`ov-handle ov-handle--${name}`);
+    const handle = el("div", `ov-handle ov-handle--${name}`);
     handle.dataset.handle = name;
     handle.addEventListener("pointerdown", (event) => {
       event.stopPropagation();
@@ -40,10 +33,10 @@ export function createChrome(onHandlePress) {
 
   const els = {
     dim, dimPath, hint, frame, handles,
-    crossV: div("ov-cross-v"),
-    crossH: div("ov-cross-h"),
-    coords: div("ov-coords"),
-    size: div("ov-size"),
+    crossV: el("div", "ov-cross-v"),
+    crossH: el("div", "ov-cross-h"),
+    coords: el("div", "ov-coords"),
+    size: el("div", "ov-size"),
   };
   els.layers = [dim, els.crossV, els.crossH, els.coords, hint, frame, els.size];
   return els;
@@ -57,7 +50,7 @@ export function renderChrome(els, state, W, H, scale) {
   els.dimPath.setAttribute("d", d);
 
   const idle = state.phase === "idle" && state.hasImage;
-  for (const el of [els.crossV, els.crossH, els.coords, els.hint]) setShown(el, idle);
+  for (const node of [els.crossV, els.crossH, els.coords, els.hint]) setShown(node, idle);
   if (idle) {
     const { x, y } = state.pointer;
     els.crossV.style.left = `${x}px`;

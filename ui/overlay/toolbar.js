@@ -1,5 +1,6 @@
 // The floating toolbar shown beside a fixed selection: tools, colour and
 // size popovers, undo/redo and the save/copy/cancel actions.
+import { el } from "../shared/dom.js";
 import { icon } from "../shared/icons.js";
 import { PALETTE, STROKE_RANGE, FONT_RANGE } from "./preferences.js";
 import { popoverDirection } from "./toolbar-layout.js";
@@ -18,26 +19,21 @@ export const TOOLS = [
 const DARK_CHECK = new Set(["#FFFFFF", "#FFD60A", "#FF8D48"]);
 
 function button(title, className = "") {
-  const el = document.createElement("button");
-  el.type = "button";
-  el.className = `tb-btn ${className}`.trim();
-  el.title = title;
-  el.setAttribute("aria-label", title);
-  return el;
+  const node = document.createElement("button");
+  node.type = "button";
+  node.className = `tb-btn ${className}`.trim();
+  node.title = title;
+  node.setAttribute("aria-label", title);
+  return node;
 }
 
 function separator() {
-  const el = document.createElement("div");
-  el.className = "tb-sep";
-  return el;
+  return el("div", "tb-sep");
 }
 
 // A button with a popover anchored to it.
 function anchor(btn) {
-  const el = document.createElement("div");
-  el.className = "tb-anchor";
-  el.append(btn);
-  return el;
+  return el("div", "tb-anchor", btn);
 }
 
 export class Toolbar {
@@ -46,12 +42,11 @@ export class Toolbar {
     this.popover = null; // "color" | "size" | null
     this.props = null;
 
-    const el = document.createElement("div");
-    el.className = "toolbar";
+    const bar = el("div", "toolbar");
     // Presses never reach the page and never take the focus (an open text
     // editor keeps it); the size slider stops its press before this.
     for (const type of ["pointerdown", "mousedown"]) {
-      el.addEventListener(type, (event) => {
+      bar.addEventListener(type, (event) => {
         event.stopPropagation();
         event.preventDefault();
       });
@@ -67,9 +62,9 @@ export class Toolbar {
         callbacks.onToolChange(tool.id);
       });
       this.toolButtons.set(tool.id, btn);
-      el.append(btn);
+      bar.append(btn);
     }
-    el.append(separator());
+    bar.append(separator());
 
     this.colorButton = button("Cor");
     this.colorButton.dataset.action = "color";
@@ -78,7 +73,7 @@ export class Toolbar {
     this.colorButton.append(this.colorDot);
     this.colorButton.addEventListener("click", () => this.togglePopover("color"));
     this.colorAnchor = anchor(this.colorButton);
-    el.append(this.colorAnchor);
+    bar.append(this.colorAnchor);
 
     this.sizeButton = button("Espessura do traço");
     this.sizeButton.dataset.action = "size";
@@ -90,12 +85,12 @@ export class Toolbar {
     this.sizeButton.append(this.sizeDot, this.sizeLetter);
     this.sizeButton.addEventListener("click", () => this.togglePopover("size"));
     this.sizeAnchor = anchor(this.sizeButton);
-    el.append(this.sizeAnchor);
-    el.append(separator());
+    bar.append(this.sizeAnchor);
+    bar.append(separator());
 
     this.undoButton = this.action("Desfazer (Ctrl+Z)", "undo", 16, callbacks.onUndo);
     this.redoButton = this.action("Refazer (Ctrl+Shift+Z)", "redo", 16, callbacks.onRedo);
-    el.append(this.undoButton, this.redoButton, separator());
+    bar.append(this.undoButton, this.redoButton, separator());
 
     const save = this.action("Salvar PNG (Ctrl+S)", "download", 16, callbacks.onSave);
     save.dataset.action = "save";
@@ -106,11 +101,11 @@ export class Toolbar {
     copy.append(label);
     const cancel = this.action("Cancelar (Esc)", "cross", 16, callbacks.onCancel, "tb-btn--danger");
     cancel.dataset.action = "cancel";
-    el.append(save, copy, cancel);
+    bar.append(save, copy, cancel);
 
     this.colorPopover = this.buildColorPopover();
     this.sizePopover = this.buildSizePopover();
-    this.el = el;
+    this.el = bar;
   }
 
   action(title, iconName, size, onClick, className) {
@@ -122,10 +117,7 @@ export class Toolbar {
   }
 
   buildColorPopover() {
-    const pop = document.createElement("div");
-    pop.className = "tb-popover tb-popover--color";
-    const grid = document.createElement("div");
-    grid.className = "tb-swatches";
+    const grid = el("div", "tb-swatches");
     this.swatches = PALETTE.map((color) => {
       const swatch = document.createElement("button");
       swatch.type = "button";
@@ -143,15 +135,12 @@ export class Toolbar {
       grid.append(swatch);
       return swatch;
     });
-    pop.append(grid);
-    return pop;
+    return el("div", "tb-popover tb-popover--color", grid);
   }
 
   buildSizePopover() {
-    const pop = document.createElement("div");
-    pop.className = "tb-popover tb-popover--size";
-    const row = document.createElement("div");
-    row.className = "tb-slider-row";
+    const pop = el("div", "tb-popover tb-popover--size");
+    const row = el("div", "tb-slider-row");
     this.sizeSlider = createSlider(STROKE_RANGE, (value) => {
       if (this.props.tool === "text") this.callbacks.onFontSizeChange(value);
       else this.callbacks.onStrokeWidthChange(value);

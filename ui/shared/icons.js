@@ -1,4 +1,5 @@
 // Line icons on a 24-unit grid, stroked in the current text colour.
+import { SVG_NS } from "./dom.js";
 
 const PATHS = {
   pointer: ["M5 3 L19 11 L12.5 12.5 L9.5 19 Z"],
@@ -30,7 +31,6 @@ const PATHS = {
   "pointer-click": ["M10 10l10 4-4.5 1.5L14 20z", "M7 2.5v3", "M2.5 7h3", "M3.8 3.8l2 2", "M11 4l-1.8 1.8"],
 };
 
-const SVG_NS = "http://www.w3.org/2000/svg";
 
 export function icon(name, size) {
   const svg = document.createElementNS(SVG_NS, "svg");
