@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/app.hpp"
+#include "host/product.hpp"
 #include "host/std_services.hpp"
 #include "platform/linux/app_icon.hpp"
 #include "platform/linux/glib_path_service.hpp"
@@ -35,7 +36,7 @@ std::filesystem::path running_executable() {
 // Everything the running instance is made of, in the order it is built.
 struct Program {
     explicit Program(SingleInstanceApp& instance)
-        : windows({std::filesystem::path(g_get_user_data_dir()) / "app.quorvelle.print" / "webkit",
+        : windows({std::filesystem::path(g_get_user_data_dir()) / kApplicationId / "webkit",
                    [this, &instance](int status) {
                        // The clipboard's image outlives the program when a manager takes it.
                        clipboard.store_for_quit();
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
             } catch (const std::exception& error) {
                 fail_startup(error.what());
             }
-            const Status setup = program->app.setup(arguments);
+            const Outcome setup = program->app.setup(arguments);
             if (!setup.ok()) fail_startup(setup.failure().description);
         },
         [&] {

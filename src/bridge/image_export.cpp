@@ -31,7 +31,7 @@ Reply copy_image(Application& app, std::string_view data_url) {
     if (!png.ok()) return Reply::error(png.failure().description);
     const auto image = app.services.image_decoder.decode(png.value());
     if (!image.ok()) return Reply::error(image.failure().description);
-    if (const Status written = app.services.clipboard.write_image(image.value(), png.value());
+    if (const Outcome written = app.services.clipboard.write_image(image.value(), png.value());
         !written.ok()) {
         return Reply::error(written.failure().description);
     }

@@ -22,7 +22,7 @@ App::App(Services services) : impl_(std::make_unique<Impl>(std::move(services)))
 
 App::~App() = default;
 
-Status App::setup(const std::vector<std::string>& arguments) {
+Outcome App::setup(const std::vector<std::string>& arguments) {
     return run_setup(impl_->app, arguments);
 }
 

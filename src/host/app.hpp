@@ -24,7 +24,7 @@ public:
     // The setup step, on the event loop, after the hidden main window exists.
     // arguments: the whole command line, program path included. A failure
     // (the tray could not be built) means start-up failed.
-    Status setup(const std::vector<std::string>& arguments);
+    Outcome setup(const std::vector<std::string>& arguments);
 
     // Shows, restores and focuses the main window; nothing when it does not exist.
     void show_main_window();

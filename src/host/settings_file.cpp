@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/product.hpp"
 #include "host/settings_json.hpp"
 #include "host/whole_file.hpp"
 
@@ -13,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kApplicationId = "app.quorvelle.print";
 constexpr const char* kFileName = "settings.json";
 constexpr const char* kTemporaryName = "settings.json.tmp";
 

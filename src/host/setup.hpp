@@ -12,6 +12,6 @@ namespace quorvelle {
 // registration in line, builds the tray, pre-creates one overlay per monitor
 // and shows the main window unless a login start asks to stay in the tray.
 // Fails only when the tray cannot be built.
-Status run_setup(Application& app, const std::vector<std::string>& arguments);
+Outcome run_setup(Application& app, const std::vector<std::string>& arguments);
 
 }  // namespace quorvelle

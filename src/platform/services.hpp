@@ -48,11 +48,11 @@ private:
 };
 
 // Success, or a Failure.
-class Status {
+class Outcome {
 public:
-    Status() = default;
-    Status(Failure failure) : failure_(std::move(failure)) {}
-    static Status success() { return {}; }
+    Outcome() = default;
+    Outcome(Failure failure) : failure_(std::move(failure)) {}
+    static Outcome success() { return {}; }
     bool ok() const { return !failure_.has_value(); }
     const Failure& failure() const { return *failure_; }
 
@@ -214,7 +214,7 @@ class TrayService {
 public:
     virtual ~TrayService() = default;
     // Called once, on the event loop, with the application icon as image.
-    virtual Status create(TrayIcon icon) = 0;
+    virtual Outcome create(TrayIcon icon) = 0;
     // Removes the icon at once (used when quitting cannot go through the loop).
     virtual void remove() = 0;
 };
@@ -226,8 +226,8 @@ public:
 class LoginStartService {
 public:
     virtual ~LoginStartService() = default;
-    virtual Status enable() = 0;
-    virtual Status disable() = 0;
+    virtual Outcome enable() = 0;
+    virtual Outcome disable() = 0;
 };
 
 // ---------------------------------------------------------------- export services
@@ -238,7 +238,7 @@ public:
     // Replaces the clipboard's content with the image, given decoded and as the
     // PNG it was decoded from: readers asking for PNG may be handed those bytes
     // as they are. May be called from any thread.
-    virtual Status write_image(const RgbaImage& image, std::span<const std::uint8_t> png) = 0;
+    virtual Outcome write_image(const RgbaImage& image, std::span<const std::uint8_t> png) = 0;
 };
 
 struct SaveDialogRequest {
@@ -261,7 +261,7 @@ public:
 class NotificationService {
 public:
     virtual ~NotificationService() = default;
-    virtual Status notify(const std::string& title, const std::string& body) = 0;
+    virtual Outcome notify(const std::string& title, const std::string& body) = 0;
 };
 
 class ImageDecoder {

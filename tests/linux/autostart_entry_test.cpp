@@ -126,7 +126,7 @@ TEST_F(AutostartEntry, EnableReplacesAnOlderEntryAndCreatesTheFolder) {
 
 TEST_F(AutostartEntry, DisableRemovesTheEntryAndReportsWhenThereIsNone) {
     XdgAutostartService service("/usr/bin/quorvelle-print", {"--autostart"}, root_);
-    Status nothing_yet = service.disable();
+    Outcome nothing_yet = service.disable();
     ASSERT_FALSE(nothing_yet.ok());
     EXPECT_NE(nothing_yet.failure().description.find("no autostart entry"), std::string::npos);
 
@@ -139,7 +139,7 @@ TEST_F(AutostartEntry, DisableRemovesTheEntryAndReportsWhenThereIsNone) {
 TEST_F(AutostartEntry, EnableReportsAFolderThatCannotBeCreated) {
     write_file(root_ / "not-a-folder", "");
     XdgAutostartService service("/usr/bin/quorvelle-print", {"--autostart"}, root_ / "not-a-folder" / "autostart");
-    Status status = service.enable();
+    Outcome status = service.enable();
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.failure().description.find("autostart folder"), std::string::npos);
 }

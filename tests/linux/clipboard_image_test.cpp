@@ -51,7 +51,7 @@ std::vector<std::uint8_t> png_of(const RgbaImage& image) {
     return bytes;
 }
 
-Status write(GtkClipboardService& clipboard, const RgbaImage& image) {
+Outcome write(GtkClipboardService& clipboard, const RgbaImage& image) {
     return clipboard.write_image(image, png_of(image));
 }
 
@@ -101,7 +101,7 @@ TEST(GtkClipboard, ANewImageReplacesTheOldOneFromAnyThread) {
     run_beside_main_loop([&] {
         ASSERT_TRUE(write(clipboard, solid_image(4, 4, 10)).ok());
         // Written from the main loop itself: runs at once instead of waiting for itself.
-        Status status;
+        Outcome status;
         run_on_main_loop([&] { status = write(clipboard, solid_image(2, 5, 200)); });
         ASSERT_TRUE(status.ok());
         expect_same(read_clipboard_png(), solid_image(2, 5, 200));
@@ -117,7 +117,7 @@ TEST(GtkClipboard, RefusesABrokenImageAndKeepsTheClipboard) {
         short_of_pixels.pixels.pop_back();
         const RgbaImage empty{0, 0, {}};
         for (const RgbaImage& broken : {short_of_pixels, empty}) {
-            Status status = clipboard.write_image(broken, {});
+            Outcome status = clipboard.write_image(broken, {});
             ASSERT_FALSE(status.ok());
             EXPECT_FALSE(status.failure().description.empty());
         }

@@ -23,7 +23,7 @@ TEST(LibnotifyNotifier, TheNotificationReachesTheSessionBus) {
 
     LibnotifyNotifier notifier;
     run_beside_main_loop([&] {
-        Status status = notifier.notify("Quorvelle Print", "Captura copiada para a área de transferência");
+        Outcome status = notifier.notify("Quorvelle Print", "Captura copiada para a área de transferência");
         ASSERT_TRUE(status.ok()) << status.failure().description;
     });
 
@@ -45,7 +45,7 @@ TEST(LibnotifyNotifier, ReportsAServiceThatCannotBeReached) {
         {
             g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvelle-bus", TRUE);
             LibnotifyNotifier notifier;
-            Status status;
+            Outcome status;
             run_beside_main_loop([&] { status = notifier.notify("Quorvelle Print", "Captura salva com sucesso"); });
             std::exit(!status.ok() && !status.failure().description.empty() ? 0 : 1);
         },

@@ -21,7 +21,7 @@
 namespace tray_test {
 
 inline const std::filesystem::path kWatcherScript =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "support" / "sni_watcher.py";
+    std::filesystem::path(QUORVELLE_TESTS_DIR) / "support" / "sni_watcher.py";
 
 inline void init_gtk() {
     static const bool ok = gtk_init_check(nullptr, nullptr);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-// After the service header: Xlib defines a Status macro.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 

@@ -96,7 +96,7 @@ TEST(SetupStep, StepsRunInOrderAndTheWindowComesLast) {
 TEST(SetupStep, FailsOnlyWhenTheTrayCannotBeBuilt) {
     AppHarness h;
     h.fakes.tray.failure = "no tray";
-    const Status status = h.setup();
+    const Outcome status = h.setup();
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.failure().description, "no tray");
 }

@@ -67,7 +67,7 @@ void release_image(GtkClipboard*, gpointer data) {
 }
 
 // Claims the clipboard with the image (taking it over). Main loop only.
-Status offer(ClipboardImage* image) {
+Outcome offer(ClipboardImage* image) {
     GtkTargetList* list = gtk_target_list_new(nullptr, 0);
     gtk_target_list_add_image_targets(list, 0, TRUE);
     gint count = 0;
@@ -84,16 +84,16 @@ Status offer(ClipboardImage* image) {
     // large capture would hold up quitting for no gain.
     static GtkTargetEntry stored[] = {{const_cast<gchar*>("image/png"), 0, 0}};
     gtk_clipboard_set_can_store(clipboard(), stored, G_N_ELEMENTS(stored));
-    return Status::success();
+    return Outcome::success();
 }
 
 }  // namespace
 
-Status GtkClipboardService::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
+Outcome GtkClipboardService::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
     Result<GdkPixbuf*> pixbuf = pixbuf_from(image);
     if (!pixbuf.ok()) return pixbuf.failure();
     auto* offered = new ClipboardImage{pixbuf.value(), g_bytes_new(png.data(), png.size())};
-    Status status;
+    Outcome status;
     run_on_main_loop([&] { status = offer(offered); });
     return status;
 }

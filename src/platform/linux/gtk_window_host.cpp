@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/product.hpp"
 #include "platform/linux/app_icon.hpp"
 #include "platform/linux/capture_share_message.hpp"
 #include "platform/linux/main_loop.hpp"
@@ -18,7 +19,6 @@ namespace quorvelle::linux_host {
 namespace {
 
 constexpr const char* kMainLabel = "main";
-constexpr const char* kMainTitle = "Quorvelle Print";
 constexpr const char* kMainPage = "quorvelle://app/main/index.html";
 constexpr int kMainWidth = 420;
 constexpr int kMainHeight = 490;
@@ -105,7 +105,7 @@ GtkWindowHost::HostWindow& GtkWindowHost::add_window(std::string label, GtkWidge
 
 void GtkWindowHost::create_main_window() {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), kMainTitle);
+    gtk_window_set_title(GTK_WINDOW(window), std::string(kProductName).c_str());
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);

@@ -1,5 +1,6 @@
 #include "platform/linux/libnotify_notifier.hpp"
 
+#include "host/product.hpp"
 #include "platform/linux/main_loop.hpp"
 
 #include <libnotify/notify.h>
@@ -9,14 +10,14 @@ namespace {
 
 // libnotify keeps unguarded global state (its bus proxy, the open
 // notifications), so every call into it is made on the main loop.
-Status show(const std::string& title, const std::string& body, const std::string& icon) {
-    if (!notify_is_initted() && !notify_init("Quorvelle Print")) {
+Outcome show(const std::string& title, const std::string& body, const std::string& icon) {
+    if (!notify_is_initted() && !notify_init(std::string(kProductName).c_str())) {
         return Failure{"the notification service could not be set up"};
     }
     NotifyNotification* notification =
         notify_notification_new(title.c_str(), body.c_str(), icon.empty() ? nullptr : icon.c_str());
     GError* error = nullptr;
-    Status status;
+    Outcome status;
     if (!notify_notification_show(notification, &error)) {
         status = Failure{std::string("the notification could not be shown: ") + error->message};
         g_error_free(error);
@@ -29,8 +30,8 @@ Status show(const std::string& title, const std::string& body, const std::string
 
 LibnotifyNotifier::LibnotifyNotifier(std::string icon) : icon_(std::move(icon)) {}
 
-Status LibnotifyNotifier::notify(const std::string& title, const std::string& body) {
-    Status status;
+Outcome LibnotifyNotifier::notify(const std::string& title, const std::string& body) {
+    Outcome status;
     run_on_main_loop([&] { status = show(title, body, icon_); });
     return status;
 }

@@ -15,7 +15,7 @@ public:
 
     // Any thread; shown from the main loop, which this waits for. A Failure when
     // the notification service cannot be reached or refuses it.
-    Status notify(const std::string& title, const std::string& body) override;
+    Outcome notify(const std::string& title, const std::string& body) override;
 
 private:
     std::string icon_;

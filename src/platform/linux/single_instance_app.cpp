@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "host/product.hpp"
 #include "platform/linux/startup_failure.hpp"
 
 namespace quorvelle::linux_host {
@@ -11,7 +12,7 @@ SingleInstanceApp::SingleInstanceApp(Start start, SecondLaunch second_launch)
       second_launch_(std::move(second_launch)),
       // The program looks at its arguments itself ("--autostart"), so GApplication
       // passes every argument through instead of parsing options.
-      application_(g_application_new("app.quorvelle.print", G_APPLICATION_HANDLES_COMMAND_LINE)) {
+      application_(g_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE)) {
     g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
 }
 

@@ -59,7 +59,7 @@ GVariant* no_pixmaps() {
 
 // RequestName straight to the bus daemon, which answers without calling us
 // back, so waiting for it here cannot stall.
-Status request_name(GDBusConnection* bus, const std::string& name) {
+Outcome request_name(GDBusConnection* bus, const std::string& name) {
     GError* error = nullptr;
     constexpr guint32 kDoNotQueue = 4;
     GVariant* reply = g_dbus_connection_call_sync(
@@ -78,7 +78,7 @@ Status request_name(GDBusConnection* bus, const std::string& name) {
     if (result != kPrimaryOwner) {
         return Failure{"o nome " + name + " já pertence a outro programa no barramento"};
     }
-    return Status::success();
+    return Outcome::success();
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ Result<std::unique_ptr<SniItem>> SniItem::publish(GDBusConnection* bus, Look loo
         g_error_free(error);
         return Failure{"o ícone da bandeja não pôde ser publicado no barramento: " + reason};
     }
-    Status named = request_name(bus, item->bus_name_);
+    Outcome named = request_name(bus, item->bus_name_);
     if (!named.ok()) {
         return named.failure();
     }

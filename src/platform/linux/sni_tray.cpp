@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/product.hpp"
 #include "platform/linux/sni_item.hpp"
 #include "platform/linux/sni_menu.hpp"
 #include "platform/linux/sni_registration.hpp"
@@ -12,12 +13,6 @@
 #include "platform/linux/tray_x11_display.hpp"
 
 namespace quorvelle::linux_host {
-
-namespace {
-
-constexpr const char* kItemId = "app.quorvelle.print";
-
-}  // namespace
 
 SniTrayService::SniTrayService(std::vector<std::vector<std::uint8_t>> icon_pngs)
     : icon_pngs_(std::move(icon_pngs)) {}
@@ -30,7 +25,7 @@ SniTrayService::~SniTrayService() {
     gtk_menu_.reset();
 }
 
-Status SniTrayService::create(TrayIcon icon) {
+Outcome SniTrayService::create(TrayIcon icon) {
     if (images_) {
         return Failure{"o ícone da bandeja já foi criado"};
     }
@@ -65,7 +60,7 @@ Status SniTrayService::create(TrayIcon icon) {
                                                         [this](const TrayIconEvent& event) { report(event); });
     }
     if (bus_) {
-        Status published = publish_item();
+        Outcome published = publish_item();
         if (!published.ok()) {
             if (!x11) {
                 return published;
@@ -78,11 +73,11 @@ Status SniTrayService::create(TrayIcon icon) {
     if (status_icon_ && !registration_) {
         status_icon_->set_visible(true);
     }
-    return Status::success();
+    return Outcome::success();
 }
 
-Status SniTrayService::publish_item() {
-    SniItem::Look look{kItemId,         icon_.tooltip,        icon_.tooltip, images_->sni_pixmaps(),
+Outcome SniTrayService::publish_item() {
+    SniItem::Look look{std::string(kApplicationId), icon_.tooltip, icon_.tooltip, images_->sni_pixmaps(),
                        SniMenu::kObjectPath, icon_.menu_on_left_click};
     SniItem::Handlers handlers{
         [this] { report({TrayEventKind::Click, MouseButton::Left, ButtonState::Up}); },
@@ -99,7 +94,7 @@ Status SniTrayService::publish_item() {
     sni_item_ = std::move(item.value());
     registration_ = std::make_unique<SniRegistration>(bus_.get(), sni_item_->bus_name(),
                                                       [this](bool shown) { on_watcher_shows_item(shown); });
-    return Status::success();
+    return Outcome::success();
 }
 
 void SniTrayService::on_watcher_shows_item(bool shown) {

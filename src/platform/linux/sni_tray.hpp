@@ -34,12 +34,12 @@ public:
 
     // On the event loop. A Failure when the icon images do not decode, the menu
     // cannot be served, or neither the session bus nor an X11 display is there.
-    Status create(TrayIcon icon) override;
+    Outcome create(TrayIcon icon) override;
     // On the event loop.
     void remove() override;
 
 private:
-    Status publish_item();
+    Outcome publish_item();
     void on_watcher_shows_item(bool shown);
     void choose(const std::string& item_id);
     void report(TrayIconEvent event);

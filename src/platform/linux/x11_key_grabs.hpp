@@ -3,7 +3,6 @@
 // Used on the GTK main loop only.
 #pragma once
 
-// Before the X headers: Xlib defines a Status macro.
 #include "platform/services.hpp"
 
 #include <gdk/gdkx.h>

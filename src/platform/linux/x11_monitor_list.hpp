@@ -1,7 +1,6 @@
 // The monitors of an X screen, as the RandR extension reports them.
 #pragma once
 
-// Before the X headers: Xlib defines a Status macro.
 #include "platform/services.hpp"
 
 #include <X11/Xlib.h>

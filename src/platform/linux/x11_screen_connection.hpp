@@ -1,7 +1,6 @@
 // The screen service's own X connection and the reader that lives on it.
 #pragma once
 
-// Before the X headers: Xlib defines a Status macro.
 #include "platform/services.hpp"
 
 #include <X11/Xlib.h>

@@ -3,7 +3,6 @@
 // shared memory is missing or fails.
 #pragma once
 
-// Before the X headers: Xlib defines a Status macro.
 #include "platform/services.hpp"
 
 #include <X11/Xlib.h>

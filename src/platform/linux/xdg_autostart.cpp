@@ -23,7 +23,7 @@ std::filesystem::path XdgAutostartService::entry_path() const {
     return folder / kAutostartEntryFileName;
 }
 
-Status XdgAutostartService::enable() {
+Outcome XdgAutostartService::enable() {
     const std::filesystem::path path = entry_path();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -38,13 +38,13 @@ Status XdgAutostartService::enable() {
         g_error_free(write_error);
         return failure;
     }
-    return Status::success();
+    return Outcome::success();
 }
 
-Status XdgAutostartService::disable() {
+Outcome XdgAutostartService::disable() {
     const std::filesystem::path path = entry_path();
     std::error_code error;
-    if (std::filesystem::remove(path, error)) return Status::success();
+    if (std::filesystem::remove(path, error)) return Outcome::success();
     if (error) return Failure{"cannot remove the autostart entry " + path.string() + ": " + error.message()};
     return Failure{"there is no autostart entry at " + path.string()};
 }

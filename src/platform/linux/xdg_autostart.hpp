@@ -22,9 +22,9 @@ public:
 
     // Writes the entry, replacing any older one at once (never half-written),
     // and creates the folder when it is missing.
-    Status enable() override;
+    Outcome enable() override;
     // Removes the entry; a Failure when there was none or it cannot be removed.
-    Status disable() override;
+    Outcome disable() override;
 
 private:
     std::filesystem::path entry_path() const;

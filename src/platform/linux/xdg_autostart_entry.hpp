@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/product.hpp"
+
 namespace quorvelle::linux_host {
 
-inline constexpr std::string_view kAutostartEntryFileName = "app.quorvelle.print.desktop";
+inline constexpr std::string_view kAutostartEntryFileName = kDesktopEntryFileName;
 
 // One argument of an Exec key, quoted when it holds a reserved character, with
 // "%" written as "%%". Not yet escaped as a string value.

@@ -11,7 +11,7 @@ Reply AppHarness::call(std::string_view name, std::string_view body, std::string
     return app.dispatch(name, body, window);
 }
 
-Status AppHarness::setup(std::vector<std::string> extra_arguments) {
+Outcome AppHarness::setup(std::vector<std::string> extra_arguments) {
     extra_arguments.insert(extra_arguments.begin(), "/usr/bin/quorvelle-print");
     return app.setup(extra_arguments);
 }

@@ -17,7 +17,7 @@ public:
     Reply call(std::string_view name, std::string_view body = "",
                std::string_view window = "main");
     // Runs the setup step with the program path and the extra arguments.
-    Status setup(std::vector<std::string> extra_arguments = {});
+    Outcome setup(std::vector<std::string> extra_arguments = {});
 
     std::filesystem::path settings_file() const;
 

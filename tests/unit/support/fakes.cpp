@@ -221,10 +221,10 @@ bool FakeShortcuts::unregister_shortcut(const Shortcut& shortcut) {
 
 // ---------------------------------------------------------------- tray, login start
 
-Status FakeTray::create(TrayIcon new_icon) {
+Outcome FakeTray::create(TrayIcon new_icon) {
     if (failure) return Failure{*failure};
     icon = std::move(new_icon);
-    return Status::success();
+    return Outcome::success();
 }
 
 void FakeTray::remove() { removed = true; }
@@ -234,18 +234,18 @@ std::vector<std::string> FakeLoginStart::log() const {
     return log_;
 }
 
-Status FakeLoginStart::enable() {
+Outcome FakeLoginStart::enable() {
     std::lock_guard lock(mutex_);
     log_.push_back("enable");
     if (fails) return Failure{"login start refused"};
-    return Status::success();
+    return Outcome::success();
 }
 
-Status FakeLoginStart::disable() {
+Outcome FakeLoginStart::disable() {
     std::lock_guard lock(mutex_);
     log_.push_back("disable");
     if (fails) return Failure{"login start refused"};
-    return Status::success();
+    return Outcome::success();
 }
 
 // ---------------------------------------------------------------- export services
@@ -260,12 +260,12 @@ std::vector<std::uint8_t> FakeClipboard::png() const {
     return png_;
 }
 
-Status FakeClipboard::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
+Outcome FakeClipboard::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
     if (failure) return Failure{*failure};
     std::lock_guard lock(mutex_);
     content_ = image;
     png_.assign(png.begin(), png.end());
-    return Status::success();
+    return Outcome::success();
 }
 
 std::vector<SaveDialogRequest> FakeSaveDialog::requests() const {
@@ -284,11 +284,11 @@ std::vector<std::pair<std::string, std::string>> FakeNotifier::shown() const {
     return shown_;
 }
 
-Status FakeNotifier::notify(const std::string& title, const std::string& body) {
+Outcome FakeNotifier::notify(const std::string& title, const std::string& body) {
     std::lock_guard lock(mutex_);
     if (fails) return Failure{"no notification daemon"};
     shown_.emplace_back(title, body);
-    return Status::success();
+    return Outcome::success();
 }
 
 Result<RgbaImage> FakeImageDecoder::decode(std::span<const std::uint8_t> bytes) {

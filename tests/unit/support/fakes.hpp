@@ -111,7 +111,7 @@ public:
     std::optional<TrayIcon> icon;
     bool removed = false;
 
-    Status create(TrayIcon icon) override;
+    Outcome create(TrayIcon icon) override;
     void remove() override;
 };
 
@@ -120,8 +120,8 @@ public:
     bool fails = false;
     std::vector<std::string> log() const;  // "enable", "disable"
 
-    Status enable() override;
-    Status disable() override;
+    Outcome enable() override;
+    Outcome disable() override;
 
 private:
     mutable std::mutex mutex_;
@@ -135,7 +135,7 @@ public:
     // The PNG written with the content.
     std::vector<std::uint8_t> png() const;
 
-    Status write_image(const RgbaImage& image, std::span<const std::uint8_t> png) override;
+    Outcome write_image(const RgbaImage& image, std::span<const std::uint8_t> png) override;
 
 private:
     mutable std::mutex mutex_;
@@ -161,7 +161,7 @@ public:
     bool fails = false;
     std::vector<std::pair<std::string, std::string>> shown() const;  // title, body
 
-    Status notify(const std::string& title, const std::string& body) override;
+    Outcome notify(const std::string& title, const std::string& body) override;
 
 private:
     mutable std::mutex mutex_;
