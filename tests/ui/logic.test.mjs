@@ -37,6 +37,16 @@ test("accelerator from a key press", () => {
     [press("é", { ctrlKey: true }), null],
     [press("F123"), null],
     [press("Tab", { ctrlKey: true }), null],
+    // The letter the layout types (AZERTY's A sits where QWERTY has Q); a
+    // non-Latin letter stands for the Latin letter of its physical key.
+    [press("a", { code: "KeyQ", ctrlKey: true }), "Ctrl+A"],
+    [press("Я", { code: "KeyZ", ctrlKey: true, shiftKey: true }), "Ctrl+Shift+Z"],
+    [press("ψ", { code: "KeyC", altKey: true }), "Alt+C"],
+    [press("ש", { code: "KeyA", ctrlKey: true }), "Ctrl+A"],
+    [press("ي", { code: "KeyD", metaKey: true }), "Super+D"],
+    [press("ı", { code: "KeyI", ctrlKey: true }), "Ctrl+I"],
+    [press("é", { code: "Digit2", ctrlKey: true }), null],
+    [press("ж", { code: "Semicolon", ctrlKey: true }), null],
   ];
   for (const [event, expected] of cases) assert.equal(acceleratorFromKey(event), expected, JSON.stringify(event));
 });
@@ -207,6 +217,23 @@ test("overlay key rules", () => {
     [press("s", { ctrlKey: true }), idle, null],
     [press("S", { ctrlKey: true }), selected, { action: "save", prevent: true }],
     [press("c"), selected, null],
+    // Non-Latin layouts: the physical key stands for the letter.
+    [press("я", { code: "KeyZ", ctrlKey: true }), selected, { action: "undo", prevent: true }],
+    [press("Я", { code: "KeyZ", ctrlKey: true, shiftKey: true }), selected, { action: "redo", prevent: true }],
+    [press("ν", { code: "KeyY", ctrlKey: true }), selected, { action: "redo", prevent: true }],
+    [press("ב", { code: "KeyC", ctrlKey: true }), selected, { action: "copy", prevent: true }],
+    [press("س", { code: "KeyS", metaKey: true }), selected, { action: "save", prevent: true }],
+    [press("ы", { code: "KeyS" }), selected, null],
+    // A Latin layout keeps its own letters: AZERTY's W key types Z.
+    [press("w", { code: "KeyZ", ctrlKey: true }), selected, null],
+    [press("z", { code: "KeyW", ctrlKey: true }), selected, { action: "undo", prevent: true }],
+    // A held key: the cycle-ending keys act on the first press only, undo repeats.
+    [press("Enter", { repeat: true }), selected, { action: null, prevent: true }],
+    [press("c", { ctrlKey: true, repeat: true }), selected, { action: null, prevent: true }],
+    [press("s", { ctrlKey: true, repeat: true }), selected, { action: null, prevent: true }],
+    [press("Escape", { repeat: true }), idle, { action: null, prevent: true }],
+    [press("Escape", { repeat: true }), typing, { action: null, prevent: true }],
+    [press("z", { ctrlKey: true, repeat: true }), selected, { action: "undo", prevent: true }],
   ];
   for (const [event, context, expected] of cases) {
     assert.deepEqual(overlayKeyAction(event, context), expected, `${event.key} ${JSON.stringify(context)}`);

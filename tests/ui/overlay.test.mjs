@@ -351,6 +351,84 @@ test("right click resets a selection, and cancels otherwise", async () => {
   await host.waitForCommand("cancel_capture");
 });
 
+test("a drag ends with its button: a right click or a move without a button ends it", async (t) => {
+  const handleCentre = () => page.$eval(".ov-handle--se", (h) => { const r = h.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; });
+  const frame = () => page.$eval(".ov-frame", (f) => (f.hidden ? "none" : [f.style.left, f.style.top, f.style.width, f.style.height].join(" ")));
+  const hover = (x, y) => page.evaluate(([clientX, clientY]) => window.dispatchEvent(new PointerEvent("pointermove", { clientX, clientY, buttons: 0 })), [x, y]);
+  const grips = { move: async () => [150, 120], resize: handleCentre };
+  for (const [kind, grip] of Object.entries(grips)) {
+    await t.test(`right click while ${kind === "move" ? "moving" : "resizing"}`, async () => {
+      await openOverlay();
+      await drag([50, 50], [250, 200]);
+      await page.mouse.move(...(await grip()));
+      await page.mouse.down();
+      await page.mouse.move(200, 180, { steps: 2 });
+      await page.mouse.down({ button: "right" });
+      await page.mouse.up({ button: "right" });
+      await page.mouse.move(300, 260, { steps: 2 });
+      assert.equal(await phase(), "idle");
+      assert.equal(await frame(), "none", "no selection follows the pointer after the reset");
+      await page.mouse.up();
+      assert.equal(await frame(), "none");
+      assert.equal(host.commands().includes("cancel_capture"), false);
+      await page.close();
+      page = null;
+    });
+    await t.test(`a lost release while ${kind === "move" ? "moving" : "resizing"}`, async () => {
+      await openOverlay();
+      await drag([50, 50], [250, 200]);
+      await page.mouse.move(...(await grip()));
+      await page.mouse.down();
+      await page.mouse.move(200, 180, { steps: 2 });
+      const held = await frame();
+      // The release went elsewhere: the next move comes with no button down.
+      await hover(300, 260);
+      await hover(320, 280);
+      assert.equal(await frame(), held, "the hovering pointer drags nothing");
+      assert.equal(await phase(), "selected");
+      assert.equal(await page.isVisible(".toolbar"), true);
+      await page.mouse.up();
+      await page.close();
+      page = null;
+    });
+  }
+  await t.test("a lost release while selecting", async () => {
+    await openOverlay();
+    await page.mouse.move(50, 50);
+    await page.mouse.down();
+    await page.mouse.move(150, 120, { steps: 2 });
+    await hover(300, 260);
+    assert.equal(await phase(), "selected");
+    assert.equal(await frame(), "50px 50px 100px 70px");
+    await page.mouse.up();
+  });
+});
+
+test("held keys: Enter copies once; Esc held after a text commits it and does not cancel", async () => {
+  await openOverlay();
+  await drag([50, 50], [250, 200]);
+  const hold = async (key, modifier) => {
+    if (modifier) await page.keyboard.down(modifier);
+    for (let i = 0; i < 4; i++) await page.keyboard.down(key); // the later presses repeat
+    await page.keyboard.up(key);
+    if (modifier) await page.keyboard.up(modifier);
+  };
+  await hold("Enter");
+  await hold("s", "Control");
+  await host.waitForCommand("save_image");
+  assert.deepEqual(host.commands().filter((c) => c.endsWith("_image")), ["copy_image", "save_image"]);
+
+  await chooseTool("text");
+  await page.mouse.click(100, 100);
+  await page.keyboard.type("Hi");
+  await hold("Escape");
+  assert.equal(await page.isVisible(".ov-text-editor"), false);
+  assert.equal(await isDisabled("undo"), false, "the text was committed");
+  await page.keyboard.press("Enter");
+  await host.waitFor(() => host.commands().filter((c) => c === "copy_image").length === 2);
+  assert.equal(host.commands().includes("cancel_capture"), false);
+});
+
 test("keys: Ctrl+S saves only once selected; Ctrl+Shift+C copies", async () => {
   await openOverlay();
   await page.keyboard.press("Control+s");

@@ -1,26 +1,26 @@
 // Shortcut recording and display for the main window. No DOM access.
+import { shortcutLetter } from "../shared/key-letter.js";
 
 const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "Meta"]);
 const ARROWS = { ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left", ArrowRight: "Right" };
 
-function keyPart(key) {
+function keyPart(key, code) {
   if (key === "PrintScreen") return "PrintScreen";
   if (/^F\d{1,2}$/.test(key)) return key;
   if (key === " ") return "Space";
   if (ARROWS[key]) return ARROWS[key];
-  if ([...key].length === 1) {
-    const upper = key.toUpperCase();
-    return /^[A-Z0-9]$/.test(upper) ? upper : null;
-  }
-  return null;
+  if (/^[0-9]$/.test(key)) return key;
+  return shortcutLetter({ key, code });
 }
 
 // The accelerator string for a key press, or null when the press does not
 // make a shortcut (a modifier alone, an unmapped key, a plain key without
-// modifiers). The key is the character the layout produced: Shift+1 is "!".
-export function acceleratorFromKey({ key, ctrlKey, altKey, shiftKey, metaKey }) {
+// modifiers). The key is the character the layout produced: Shift+1 is "!",
+// and the key labelled A on AZERTY is A; only a non-Latin letter is taken
+// as the letter of its physical key.
+export function acceleratorFromKey({ key, code, ctrlKey, altKey, shiftKey, metaKey }) {
   if (MODIFIER_KEYS.has(key)) return null;
-  const part = keyPart(key);
+  const part = keyPart(key, code);
   if (!part) return null;
   const modifiers = [];
   if (ctrlKey) modifiers.push("Ctrl");

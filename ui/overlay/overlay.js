@@ -107,7 +107,8 @@ function setTool(tool) {
 }
 
 function resetSelection() {
-  Object.assign(state, { selection: null, ...history.EMPTY_HISTORY, pending: null, editing: null, phase: "idle", tool: "move" });
+  // A drag in progress goes too, or its next move would rebuild a selection.
+  Object.assign(state, { selection: null, ...history.EMPTY_HISTORY, pending: null, editing: null, phase: "idle", tool: "move", drag: null });
 }
 
 function startCreate(px, py) {
@@ -165,6 +166,9 @@ window.addEventListener("pointermove", (event) => {
   const px = event.clientX;
   const py = event.clientY;
   state.pointer = { x: px, y: py };
+  // A move with no button down means the release went elsewhere (another
+  // window, a grab): the drag ends here instead of following the hovering pointer.
+  if (state.drag && event.buttons === 0) endDrag();
   const drag = state.drag;
   if (!drag) {
     // Only the crosshair and its label follow a hovering pointer.
@@ -232,7 +236,7 @@ window.addEventListener("keydown", (event) => {
   });
   if (!result) return;
   if (result.prevent) event.preventDefault();
-  KEY_ACTIONS[result.action]();
+  if (result.action) KEY_ACTIONS[result.action]();
 });
 
 // ---- drawing ----
