@@ -16,6 +16,7 @@ from support import desktop as d  # noqa: E402
 # Places in the main window (centred at 750,295 on the 1920x1080 screen).
 SETTINGS_BUTTON = (750 + 331, 295 + 24)
 RECORDER = (750 + 335, 295 + 128)
+CLOSE_TO_TRAY = (750 + 397, 295 + 22)
 LAUNCH_SWITCH = (750 + 354, 295 + 209)
 SWITCH_TRACK_OFF = ((750 + 366, 295 + 209), (234, 231, 230))
 
@@ -60,6 +61,17 @@ class Settings(unittest.TestCase):
 
         app = self.start()
         self.assert_captures_with(app, "ctrl+alt+k", other="Print")
+
+    def test_hiding_the_window_while_recording_gives_the_shortcut_back(self):
+        app = self.start()
+        open_settings()
+        d.click(*RECORDER)
+        time.sleep(0.3)
+        d.click(*CLOSE_TO_TRAY)
+        d.wait_for(lambda: not d.visible_windows(d.MAIN_TITLE), what="the window in the tray")
+        d.key("Print")
+        app.wait_overlays()
+        app.end_cycle_with("Escape")
 
     def test_launch_switch_writes_and_removes_the_login_entry(self):
         app = self.start()

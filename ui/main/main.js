@@ -148,6 +148,13 @@ function onRecorderKey(event) {
 }
 
 window.addEventListener("pagehide", () => stopRecording());
+// A window hidden to the tray (or by a capture) cannot show the recording, and
+// the capture shortcut would stay paused until the window came back.
+document.addEventListener("visibilitychange", () => {
+  if (!document.hidden || !state.recording) return;
+  stopRecording();
+  render();
+});
 
 function render() {
   const home = state.view === "home";
