@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -12,9 +14,11 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/linux/x11_error_trap.hpp"
+#include "platform/linux/x11_key_codes.hpp"
 
 namespace quorvelle::linux_host {
 namespace {
@@ -160,6 +164,38 @@ TEST_F(X11Shortcuts, AHeldKeyGivesOnePressDespiteAutoRepeat) {
     EXPECT_EQ(delivered, press_and_release(kPrint));
 }
 
+TEST_F(X11Shortcuts, AReleaseInAnotherWindowOfTheProgramEndsTheHold) {
+    ASSERT_TRUE(service_->register_shortcut(kPrint));
+    const Delivered pressed{kPrint, KeyState::Pressed};
+    xdotool("keydown Print");
+    ASSERT_TRUE(run_until([&] { return std::ranges::find(delivered_, pressed) != delivered_.end(); }));
+
+    // One of the program's windows takes the keyboard while the key is down, as
+    // an overlay grabbing it through the core protocol does (GDK without
+    // XInput 2): the key's release then lands in that window.
+    Display* display = gdk_x11_get_default_xdisplay();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0,
+                                        CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    ASSERT_EQ(XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    xdotool("keyup Print");
+    const Delivered released{kPrint, KeyState::Released};
+    EXPECT_TRUE(run_until([&] { return std::ranges::find(delivered_, released) != delivered_.end(); }));
+    XUngrabKeyboard(display, CurrentTime);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    delivered_.clear();
+
+    // The next press is a press, not taken for the held key's auto-repeat.
+    xdotool("key Print");
+    EXPECT_EQ(settle(), press_and_release(kPrint));
+}
+
 TEST_F(X11Shortcuts, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBehind) {
     OtherClient other;
     ASSERT_TRUE(other.grab(kPrintKeycode, 0));
@@ -219,28 +255,94 @@ TEST_F(X11Shortcuts, ARegistrationFromAnotherThreadRunsOnTheMainLoop) {
     EXPECT_EQ(settle(), press_and_release(kPrint));
 }
 
-// The key is the physical key, whatever the layout: with a French layout the
-// key that types "q" is the one a US layout calls A.
-class X11ShortcutsFrenchLayout : public X11Shortcuts {
+// A letter shortcut sits on the key that types the letter in the layout in
+// force; xdotool types by symbol, so it presses the key of that layout.
+class X11ShortcutsLayouts : public X11Shortcuts {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(std::system("setxkbmap fr"), 0);
-        X11Shortcuts::SetUp();
-    }
     void TearDown() override {
         X11Shortcuts::TearDown();
         EXPECT_EQ(std::system("setxkbmap us"), 0);
     }
+    static void use_layout(const std::string& layout) {
+        ASSERT_EQ(std::system(("setxkbmap " + layout).c_str()), 0) << layout;
+    }
 };
 
-TEST_F(X11ShortcutsFrenchLayout, TheShortcutFollowsThePhysicalKey) {
-    const Shortcut key_a{kModControl, "KeyA"};
-    ASSERT_TRUE(service_->register_shortcut(key_a));
+TEST_F(X11ShortcutsLayouts, ALetterIsGrabbedOnTheKeyThatTypesIt) {
+    struct Case {
+        const char* layout;
+        Shortcut shortcut;
+        const char* fires;
+        const char* silent;
+    };
+    const Case cases[] = {
+        // German swaps Y and Z, French A and Q, against the US positions.
+        {"de", {kModControl | kModShift, "KeyZ"}, "ctrl+shift+z", "ctrl+shift+y"},
+        {"fr", {kModControl, "KeyA"}, "ctrl+a", "ctrl+q"},
+        // No Russian key types a Latin letter: the physical key Z, which types я.
+        {"ru", {kModControl, "KeyZ"}, "ctrl+Cyrillic_ya", "ctrl+Cyrillic_che"},
+        // Keys other than letters stay physical: French types & on Digit1.
+        {"fr", {kModControl, "Digit1"}, "ctrl+ampersand", "ctrl+eacute"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.shortcut.key);
+        use_layout(c.layout);
+        ASSERT_TRUE(service_->register_shortcut(c.shortcut));
+        xdotool(std::string("key ") + c.silent);
+        EXPECT_EQ(settle(), std::vector<Delivered>{});
+        xdotool(std::string("key ") + c.fires);
+        EXPECT_EQ(settle(), press_and_release(c.shortcut));
+        EXPECT_TRUE(service_->unregister_shortcut(c.shortcut));
+    }
+}
 
-    xdotool("key ctrl+a");
+TEST_F(X11ShortcutsLayouts, TheGrabFollowsALayoutChange) {
+    const Shortcut redo{kModControl | kModShift, "KeyZ"};
+    ASSERT_TRUE(service_->register_shortcut(redo));
+
+    use_layout("de");
+    settle();  // the layout change has reached the service
+    xdotool("key ctrl+shift+y");
     EXPECT_EQ(settle(), std::vector<Delivered>{});
-    xdotool("key ctrl+q");
-    EXPECT_EQ(settle(), press_and_release(key_a));
+    xdotool("key ctrl+shift+z");
+    EXPECT_EQ(settle(), press_and_release(redo));
+
+    use_layout("us");
+    settle();
+    xdotool("key ctrl+shift+z");
+    EXPECT_EQ(settle(), press_and_release(redo));
+    // It can be dropped wherever the layout moved it.
+    EXPECT_TRUE(service_->unregister_shortcut(redo));
+    xdotool("key ctrl+shift+z");
+    EXPECT_EQ(settle(), std::vector<Delivered>{});
+}
+
+// Presses and releases the physical keys in order, then releases them in reverse.
+void press_physical(std::initializer_list<const char*> keys) {
+    Display* display = XOpenDisplay(nullptr);
+    for (const char* key : keys) XTestFakeKeyEvent(display, *x_keycode_for_key(key), True, 0);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        XTestFakeKeyEvent(display, *x_keycode_for_key(*key), False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+TEST_F(X11ShortcutsLayouts, TheGrabFollowsASwitchOfLayoutGroup) {
+    use_layout("-layout us,de");
+    const Shortcut redo{kModControl | kModShift, "KeyZ"};
+    ASSERT_TRUE(service_->register_shortcut(redo));
+    Display* display = gdk_x11_get_default_xdisplay();
+
+    for (const auto& [group, fires, silent] :
+         {std::tuple{1, "KeyY", "KeyZ"}, std::tuple{0, "KeyZ", "KeyY"}}) {
+        SCOPED_TRACE("group " + std::to_string(group));
+        XkbLockGroup(display, XkbUseCoreKbd, group);
+        settle();
+        press_physical({"ControlLeft", "ShiftLeft", silent});
+        EXPECT_EQ(settle(), std::vector<Delivered>{});
+        press_physical({"ControlLeft", "ShiftLeft", fires});
+        EXPECT_EQ(settle(), press_and_release(redo));
+    }
 }
 
 }  // namespace

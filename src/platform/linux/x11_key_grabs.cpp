@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/linux/x11_key_codes.hpp"
+#include "platform/linux/x11_layout_keys.hpp"
 
 namespace quorvelle::linux_host {
 namespace {
@@ -41,6 +41,15 @@ X11KeyGrabs::X11KeyGrabs(GdkDisplay* display)
       root_(DefaultRootWindow(display_)) {
     // A held key then repeats as presses alone, without a release in between.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    int opcode = 0, event_base = 0, error_base = 0;
+    int major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display_, &opcode, &event_base, &error_base, &major, &minor)) return;
+    xkb_event_type_ = event_base;
+    // Added to what GDK selects on the same connection, never taking from it.
+    constexpr unsigned long kKeymapEvents = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+    XkbSelectEvents(display_, XkbUseCoreKbd, kKeymapEvents, kKeymapEvents);
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
+                          XkbGroupStateMask);
 }
 
 X11KeyGrabs::~X11KeyGrabs() {
@@ -48,36 +57,74 @@ X11KeyGrabs::~X11KeyGrabs() {
     XFlush(display_);
 }
 
+std::optional<unsigned> X11KeyGrabs::keycode_for(const Shortcut& shortcut) {
+    auto keycode = layout_keycode_for_key(display_, shortcut.key);
+    if (!keycode || !keycode_exists(display_, *keycode)) return std::nullopt;
+    return keycode;
+}
+
 bool X11KeyGrabs::grab(const Shortcut& shortcut) {
-    auto keycode = x_keycode_for_key(shortcut.key);
-    if (!keycode || !keycode_exists(display_, *keycode)) return false;
+    const auto keycode = keycode_for(shortcut);
+    if (!keycode) return false;
     const unsigned modifiers = x_modifiers(shortcut.modifiers);
     if (find_grab(*keycode, modifiers) != grabs_.end()) return false;
-
-    // Another client's grab shows up as BadAccess, reported asynchronously: the
-    // trap's pop waits for the server's answer to every request before it.
-    gdk_x11_display_error_trap_push(gdk_display_);
-    for (unsigned variant : kLockVariants)
-        XGrabKey(display_, *keycode, modifiers | variant, root_, False, GrabModeAsync,
-                 GrabModeAsync);
-    if (gdk_x11_display_error_trap_pop(gdk_display_) != 0) {
-        // Releasing a combination this client does not hold changes nothing, so
-        // this drops exactly the variants that were granted.
-        ungrab_key(*keycode, modifiers);
-        return false;
-    }
+    if (!grab_key(*keycode, modifiers)) return false;
     grabs_.push_back({*keycode, modifiers, shortcut});
     return true;
 }
 
+bool X11KeyGrabs::grab_key(unsigned keycode, unsigned modifiers) {
+    // Another client's grab shows up as BadAccess, reported asynchronously: the
+    // trap's pop waits for the server's answer to every request before it.
+    gdk_x11_display_error_trap_push(gdk_display_);
+    for (unsigned variant : kLockVariants)
+        XGrabKey(display_, keycode, modifiers | variant, root_, False, GrabModeAsync,
+                 GrabModeAsync);
+    if (gdk_x11_display_error_trap_pop(gdk_display_) == 0) return true;
+    // Releasing a combination this client does not hold changes nothing, so
+    // this drops exactly the variants that were granted.
+    ungrab_key(keycode, modifiers);
+    return false;
+}
+
 bool X11KeyGrabs::ungrab(const Shortcut& shortcut) {
-    auto keycode = x_keycode_for_key(shortcut.key);
-    if (!keycode) return false;
-    auto held = find_grab(*keycode, x_modifiers(shortcut.modifiers));
+    const auto keycode = keycode_for(shortcut);
+    const unsigned modifiers = x_modifiers(shortcut.modifiers);
+    // The grab sits where the layout put it, which may differ from where the
+    // layout puts the key now when the move was refused.
+    auto held = std::ranges::find_if(grabs_, [&](const Grab& grab) {
+        return grab.modifiers == modifiers &&
+               (grab.shortcut == shortcut || (keycode && grab.keycode == *keycode));
+    });
     if (held == grabs_.end()) return false;
     ungrab_key(held->keycode, held->modifiers);
     grabs_.erase(held);
     return true;
+}
+
+bool X11KeyGrabs::changes_layout(const XEvent& event) const {
+    if (!xkb_event_type_ || event.type != *xkb_event_type_) return false;
+    const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+    switch (xkb.any.xkb_type) {
+        case XkbNewKeyboardNotify:
+        case XkbMapNotify:
+            return true;
+        case XkbStateNotify:
+            return (xkb.state.changed & XkbGroupStateMask) != 0;
+        default:
+            return false;
+    }
+}
+
+void X11KeyGrabs::follow_layout() {
+    for (Grab& grab : grabs_) {
+        const auto keycode = keycode_for(grab.shortcut);
+        if (!keycode || *keycode == grab.keycode) continue;
+        if (find_grab(*keycode, grab.modifiers) != grabs_.end()) continue;
+        if (!grab_key(*keycode, grab.modifiers)) continue;
+        ungrab_key(grab.keycode, grab.modifiers);
+        grab.keycode = *keycode;
+    }
 }
 
 std::vector<X11KeyGrabs::Grab>::iterator X11KeyGrabs::find_grab(unsigned keycode,
@@ -96,7 +143,6 @@ void X11KeyGrabs::ungrab_key(unsigned keycode, unsigned modifiers) {
 }
 
 std::optional<ShortcutEvent> X11KeyGrabs::translate(const XKeyEvent& event) {
-    if (event.window != root_) return std::nullopt;
     auto down = std::ranges::find(keys_down_, event.keycode, &std::pair<unsigned, Shortcut>::first);
 
     if (event.type == KeyRelease) {
@@ -105,7 +151,7 @@ std::optional<ShortcutEvent> X11KeyGrabs::translate(const XKeyEvent& event) {
         keys_down_.erase(down);
         return released;
     }
-    if (event.type != KeyPress) return std::nullopt;
+    if (event.type != KeyPress || event.window != root_) return std::nullopt;
     const unsigned modifiers = event.state & kAllModifiers & ~kLockModifiers;
     auto grab = find_grab(event.keycode, modifiers);
     if (grab == grabs_.end()) return std::nullopt;

@@ -26,17 +26,28 @@ public:
     X11KeyGrabs(const X11KeyGrabs&) = delete;
     X11KeyGrabs& operator=(const X11KeyGrabs&) = delete;
 
-    // Grabs the shortcut's physical key with its modifiers on the root window, in
-    // every Caps Lock / Num Lock state. False, with nothing grabbed, for a key
-    // without an X keycode, a combination this program already holds or one
-    // another client holds.
+    // Grabs the shortcut's key (a letter on the key that types it in the current
+    // layout, any other key on its physical key; see x11_layout_keys.hpp) with
+    // its modifiers on the root window, in every Caps Lock / Num Lock state.
+    // False, with nothing grabbed, for a key without an X keycode, a combination
+    // this program already holds or one another client holds.
     bool grab(const Shortcut& shortcut);
     // False when the combination was not grabbed.
     bool ungrab(const Shortcut& shortcut);
 
-    // The shortcut event a key event on the root window means, if any: the first
-    // press of a grabbed combination (a press of a key already down is the key's
-    // auto-repeat and means nothing), and the release of a key pressed so.
+    // Whether the event tells of another layout or layout group (the grabs
+    // then follow_layout).
+    bool changes_layout(const XEvent& event) const;
+    // Moves every grab to the key its shortcut names in the layout now in force.
+    // A grab whose new key another client holds stays where it was.
+    void follow_layout();
+
+    // The shortcut event a key event means, if any: on the root window, the
+    // first press of a grabbed combination (a press of a key already down is the
+    // key's auto-repeat and means nothing); anywhere, the release of a key
+    // pressed so. A release that lands in another window (one that took the
+    // keyboard while the key was down) still ends the hold, or the key's next
+    // press would be taken for auto-repeat.
     std::optional<ShortcutEvent> translate(const XKeyEvent& event);
 
     Window root() const { return root_; }
@@ -47,12 +58,16 @@ private:
         unsigned modifiers;
         Shortcut shortcut;
     };
+    // True when the server granted every lock variant; else none is kept.
+    bool grab_key(unsigned keycode, unsigned modifiers);
     void ungrab_key(unsigned keycode, unsigned modifiers);
+    std::optional<unsigned> keycode_for(const Shortcut& shortcut);
     std::vector<Grab>::iterator find_grab(unsigned keycode, unsigned modifiers);
 
     GdkDisplay* gdk_display_;
     Display* display_;
     Window root_;
+    std::optional<int> xkb_event_type_;  // none without the XKB extension
     std::vector<Grab> grabs_;
     // Keys whose press was reported and whose release is awaited.
     std::vector<std::pair<unsigned, Shortcut>> keys_down_;

@@ -16,12 +16,15 @@ X11ShortcutService::X11ShortcutService() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return;
     grabs_ = std::make_unique<X11KeyGrabs>(display);
-    gdk_window_add_filter(gdk_get_default_root_window(), X11ShortcutFilter::filter, this);
+    // Every event of the connection, not only the root window's: a shortcut key
+    // may be released in one of the program's own windows, and the layout
+    // changes come as XKB events.
+    gdk_window_add_filter(nullptr, X11ShortcutFilter::filter, this);
 }
 
 X11ShortcutService::~X11ShortcutService() {
     if (!grabs_) return;
-    gdk_window_remove_filter(gdk_get_default_root_window(), X11ShortcutFilter::filter, this);
+    gdk_window_remove_filter(nullptr, X11ShortcutFilter::filter, this);
     grabs_.reset();
 }
 
@@ -43,11 +46,17 @@ bool X11ShortcutService::unregister_shortcut(const Shortcut& shortcut) {
 
 bool X11ShortcutService::deliver(void* xevent) {
     auto* event = static_cast<XEvent*>(xevent);
+    if (grabs_->changes_layout(*event)) {
+        grabs_->follow_layout();
+        return false;
+    }
     if (event->type != KeyPress && event->type != KeyRelease) return false;
     auto shortcut_event = grabs_->translate(event->xkey);
     if (!shortcut_event) return false;
     if (handler_) handler_(shortcut_event->shortcut, shortcut_event->state);
-    return true;
+    // Only the grabs' own events on the root window are taken; a release in one
+    // of the program's windows stays that window's.
+    return event->xkey.window == grabs_->root();
 }
 
 }  // namespace quorvelle::linux_host

@@ -1,5 +1,6 @@
 // The shortcut service on X11: passive key grabs on the root window of GDK's X
-// connection, keyed on physical keys, delivered through the GTK main loop.
+// connection, on the keys the shortcuts name in the keyboard layout in force
+// (following its changes), delivered through the GTK main loop.
 #pragma once
 
 #include <memory>
@@ -27,8 +28,8 @@ public:
 private:
     friend struct X11ShortcutFilter;  // the GDK event filter feeding deliver()
 
-    // Passes one X event to the handler; true when it was a shortcut's press or
-    // release.
+    // Passes one X event to the handler, or moves the grabs after a layout
+    // change; true when the event was a shortcut's own, to be taken from GDK.
     bool deliver(void* xevent);
 
     std::unique_ptr<X11KeyGrabs> grabs_;  // none without an X11 display
