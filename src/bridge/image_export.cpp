@@ -50,7 +50,10 @@ Reply save_image(Application& app, std::string_view data_url) {
         const auto path = services.save_dialog.ask(request);
         if (!path) return;
         const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (write_whole_file(*path, contents)) notify_export(services.notifier, "Captura salva com sucesso");
+        // A file being replaced survives a failed write whole.
+        notify_export(services.notifier, replace_file_contents(*path, contents)
+                                             ? "Captura salva com sucesso"
+                                             : "Não foi possível salvar a captura");
     });
     return Reply::json("null");
 }

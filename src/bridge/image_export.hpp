@@ -14,7 +14,8 @@ namespace quorvelle {
 Reply copy_image(Application& app, std::string_view data_url);
 
 // Ends the cycle and asks where to save, without waiting for the answer; a
-// worker writes the PNG bytes unchanged to the chosen file and notifies.
+// worker writes the PNG bytes unchanged to the chosen file (an existing file is
+// replaced only once the new one is complete) and notifies success or failure.
 Reply save_image(Application& app, std::string_view data_url);
 
 }  // namespace quorvelle

@@ -64,29 +64,42 @@ void CaptureCycle::run() {
 std::optional<CaptureCycle::Generation> CaptureCycle::claim() {
     std::optional<CycleState> open_cycle;
     if (const auto generation = try_claim(open_cycle)) return generation;
-    if (!open_cycle || !open_cycle->placed || any_overlay_exists(open_cycle->overlay_count)) {
-        return std::nullopt;
-    }
+    if (!open_cycle || !is_stranded(*open_cycle)) return std::nullopt;
     end_cycle(open_cycle->generation);
     return try_claim(open_cycle);
 }
 
 std::optional<CaptureCycle::Generation> CaptureCycle::try_claim(
     std::optional<CycleState>& open_cycle) {
+    const auto now = clock_.now();
     std::lock_guard lock(cycle_mutex_);
     if (cycle_.capturing) {
         open_cycle = cycle_;
         return std::nullopt;
     }
     cycle_.capturing = true;
+    cycle_.claimed_at = now;
     cycle_.placed = false;
     cycle_.overlay_count = 0;
+    cycle_.sent_unannounced.clear();
     return ++cycle_.generation;
+}
+
+bool CaptureCycle::is_stranded(const CycleState& cycle) {
+    if (cycle.placed && !any_overlay_exists(cycle.overlay_count)) return true;
+    return clock_.now() - cycle.claimed_at >= kUnshownCycleLimit && !any_overlay_shown();
 }
 
 bool CaptureCycle::any_overlay_exists(std::size_t count) {
     for (std::size_t index = 0; index < count; ++index) {
         if (windows_.exists(overlay_label(index))) return true;
+    }
+    return false;
+}
+
+bool CaptureCycle::any_overlay_shown() {
+    for (const std::string& label : windows_.labels()) {
+        if (label.starts_with(kOverlayLabelPrefix) && windows_.is_visible(label) == true) return true;
     }
     return false;
 }
@@ -158,8 +171,15 @@ void CaptureCycle::ensure_overlays(std::size_t count) {
 }
 
 void CaptureCycle::overlay_ready(std::string_view label) {
-    std::lock_guard lock(ready_mutex_);
-    ready_overlays_.emplace(label);
+    {
+        std::lock_guard lock(ready_mutex_);
+        ready_overlays_.emplace(label);
+    }
+    const auto index = overlay_index(label);
+    if (!index) return;
+    if (const auto generation = take_sent_unannounced(*index)) {
+        send_init(*generation, *index, std::string(label));
+    }
 }
 
 bool CaptureCycle::is_ready(const std::string& label) const {
@@ -167,27 +187,49 @@ bool CaptureCycle::is_ready(const std::string& label) const {
     return ready_overlays_.contains(label);
 }
 
-bool CaptureCycle::wait_for_page(Generation generation, const std::string& label) {
+CaptureCycle::PageWait CaptureCycle::wait_for_page(Generation generation,
+                                                   const std::string& label) {
     for (int check = 0; check < kReadyChecks; ++check) {
-        if (!is_current(generation)) return false;
-        if (is_ready(label)) return true;
+        if (!is_current(generation)) return PageWait::CycleEnded;
+        if (is_ready(label)) return PageWait::Ready;
         clock_.sleep_for(kReadyCheckInterval);
     }
-    // A page that never announced itself gets its "overlay:init" all the same.
-    return true;
+    return PageWait::NotAnnounced;
 }
 
 bool CaptureCycle::place_overlay(Generation generation, std::size_t index,
                                  const MonitorRect& rect) {
     const std::string label = overlay_label(index);
-    if (!wait_for_page(generation, label)) return false;
+    const PageWait wait = wait_for_page(generation, label);
+    if (wait == PageWait::CycleEnded) return false;
     if (!windows_.exists(label)) return true;
     windows_.move(label, rect.x, rect.y);
     windows_.resize(label, rect.width, rect.height);
+    // A page that has not announced itself gets its "overlay:init" all the same,
+    // and once more when it does announce itself (it may not be listening yet).
+    // Marked first, so an announcement from now on finds the mark.
+    if (wait == PageWait::NotAnnounced && !mark_sent_unannounced(generation, index)) return false;
+    return send_init(generation, index, label);
+}
+
+bool CaptureCycle::send_init(Generation generation, std::size_t index, const std::string& label) {
     const auto size = share_capture(generation, index, label);
     if (!size) return false;
     windows_.emit(label, "overlay:init", init_payload(index, size->width, size->height));
     return true;
+}
+
+bool CaptureCycle::mark_sent_unannounced(Generation generation, std::size_t index) {
+    std::lock_guard lock(cycle_mutex_);
+    if (!(cycle_.capturing && cycle_.generation == generation)) return false;
+    cycle_.sent_unannounced.insert(index);
+    return true;
+}
+
+std::optional<CaptureCycle::Generation> CaptureCycle::take_sent_unannounced(std::size_t index) {
+    std::lock_guard lock(cycle_mutex_);
+    if (!cycle_.capturing || cycle_.sent_unannounced.erase(index) == 0) return std::nullopt;
+    return cycle_.generation;
 }
 
 void CaptureCycle::mark_placed(Generation generation, std::size_t overlay_count) {
@@ -199,6 +241,7 @@ void CaptureCycle::mark_placed(Generation generation, std::size_t overlay_count)
 
 void CaptureCycle::overlay_painted(std::string_view label) {
     if (const auto index = overlay_index(label)) {
+        take_sent_unannounced(*index);  // it got its image: no second init
         std::lock_guard lock(rects_mutex_);
         if (*index < monitor_rects_.size()) {
             const MonitorRect& rect = monitor_rects_[*index];

@@ -4,7 +4,9 @@
 //
 // State, each part behind its own lock and never two locks at once:
 //  - the cycle: whether one is open ("capturing"), its generation number (one
-//    per claimed cycle) and whether its job has placed every overlay;
+//    per claimed cycle), when it was claimed, whether its job has placed every
+//    overlay, and which overlays were sent "overlay:init" before their page had
+//    announced itself;
 //  - the capture buffers, tagged with the generation that stored them;
 //  - the monitor rects of the last successful capture;
 //  - the labels of the overlays whose pages are ready.
@@ -12,6 +14,7 @@
 // it stores nothing and stops placing overlays, whatever a later cycle does.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -30,10 +33,16 @@ public:
         : windows_(windows), screen_(screen), clock_(clock) {}
 
     // The capture job; runs on a thread of its own. A request while a cycle is
-    // open is dropped, unless every overlay window of that cycle has gone
-    // (closed by the system): such a cycle can no longer be ended by the user,
-    // so it is ended here and the request goes ahead.
+    // open is dropped, unless that cycle is stranded: every overlay window of it
+    // has gone (closed by the system), or it has been open for
+    // kUnshownCycleLimit without any overlay on the screen. The user cannot end
+    // such a cycle, so it is ended here and the request goes ahead. (A second
+    // press right after the first still finds a young cycle and is dropped.)
     void run();
+
+    // How long an open cycle may go without a shown overlay before a new
+    // request ends it: well beyond the longest wait for the pages.
+    static constexpr std::chrono::seconds kUnshownCycleLimit{5};
 
     // Ends the cycle (also when none is open): forgets the buffers and the ready
     // pages, hides every overlay window and sends each "overlay:reset".
@@ -42,7 +51,9 @@ public:
     // Creates the overlay windows 0 .. count-1 that do not exist.
     void ensure_overlays(std::size_t count);
 
-    // The page in the window with this label is ready for "overlay:init".
+    // The page in the window with this label is ready for "overlay:init". A page
+    // of the open cycle that announces itself only after the job gave up waiting
+    // for it (and sent its "overlay:init" into the void) is sent it again now.
     void overlay_ready(std::string_view label);
 
     // Places the overlay over its monitor, then keeps it on top, shows and focuses it.
@@ -57,8 +68,12 @@ private:
     struct CycleState {
         bool capturing = false;
         Generation generation = 0;
+        std::chrono::system_clock::time_point claimed_at{};
         bool placed = false;             // the job has handled every overlay
         std::size_t overlay_count = 0;   // overlays of the placed cycle
+        // Overlays whose "overlay:init" went out before their page announced
+        // itself and that have not painted yet.
+        std::set<std::size_t> sent_unannounced;
     };
     struct StoredCaptures {
         Generation generation = 0;      // the cycle the buffers belong to
@@ -70,9 +85,13 @@ private:
         std::uint32_t height;
     };
 
+    enum class PageWait { Ready, NotAnnounced, CycleEnded };
+
     std::optional<Generation> claim();
     std::optional<Generation> try_claim(std::optional<CycleState>& open_cycle);
+    bool is_stranded(const CycleState& cycle);
     bool any_overlay_exists(std::size_t count);
+    bool any_overlay_shown();
     bool is_current(Generation generation) const;
     // Ends the cycle; with a generation, only when that cycle is still the open one.
     void end_cycle(std::optional<Generation> only);
@@ -82,8 +101,17 @@ private:
     std::optional<BufferSize> share_capture(Generation generation, std::size_t index,
                                             const std::string& label);
     bool is_ready(const std::string& label) const;
-    bool wait_for_page(Generation generation, const std::string& label);
+    PageWait wait_for_page(Generation generation, const std::string& label);
     bool place_overlay(Generation generation, std::size_t index, const MonitorRect& rect);
+    // Shares buffer `index` with the overlay's page and sends it "overlay:init";
+    // false when the cycle has ended or has no such buffer.
+    bool send_init(Generation generation, std::size_t index, const std::string& label);
+    // Records that overlay `index` of the cycle was sent its init unannounced;
+    // false when the cycle has ended.
+    bool mark_sent_unannounced(Generation generation, std::size_t index);
+    // The open cycle, when overlay `index` is waiting for its page to announce
+    // itself; the overlay no longer waits afterwards.
+    std::optional<Generation> take_sent_unannounced(std::size_t index);
     void mark_placed(Generation generation, std::size_t overlay_count);
 
     WindowHost& windows_;

@@ -1,7 +1,5 @@
 #include "host/settings_file.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -15,24 +13,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "settings.json";
-constexpr const char* kTemporaryName = "settings.json.tmp";
+// Far more than three settings take, with room for keys the program ignores.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
-std::optional<std::string> read_whole_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
-// True when the existing file is not marked read-only and this user may write
-// it. (Opening it for appending changes nothing in it.)
-bool writable(const fs::path& path, fs::perms permissions) {
-    constexpr fs::perms kAnyWrite =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((permissions & kAnyWrite) == fs::perms::none) return false;
-    std::ofstream probe(path, std::ios::binary | std::ios::app);
-    return probe.is_open();
+bool exists_as_anything(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    // A status that cannot be read counts as present: something is there.
+    return !(status.type() == fs::file_type::not_found);
 }
 
 }  // namespace
@@ -43,12 +31,17 @@ std::optional<fs::path> settings_file_path(PathService& paths) {
     return *config / kApplicationId / kFileName;
 }
 
-Settings load_settings(PathService& paths) {
+LoadedSettings load_settings(PathService& paths) {
     const auto path = settings_file_path(paths);
-    if (!path) return {};
-    const auto text = read_whole_file(*path);
-    if (!text) return {};
-    return parse_settings(*text).value_or(Settings{});
+    if (!path) return {Settings{}, SettingsOrigin::Unusable};
+    if (!exists_as_anything(*path)) {
+        const bool first_run = !exists_as_anything(path->parent_path());
+        return {Settings{}, first_run ? SettingsOrigin::FirstRun : SettingsOrigin::Unusable};
+    }
+    const auto text = read_regular_file(*path, kMaxFileBytes);
+    const auto parsed = text ? parse_settings(*text) : std::nullopt;
+    if (!parsed) return {Settings{}, SettingsOrigin::Unusable};
+    return {*parsed, SettingsOrigin::File};
 }
 
 void save_settings(PathService& paths, const Settings& settings) {
@@ -56,20 +49,7 @@ void save_settings(PathService& paths, const Settings& settings) {
     if (!path) return;
     std::error_code ignored;
     fs::create_directories(path->parent_path(), ignored);
-
-    const auto existing = fs::status(*path, ignored);
-    const bool replacing = fs::exists(existing);
-    if (replacing && !writable(*path, existing.permissions())) return;
-
-    const fs::path temporary = path->parent_path() / kTemporaryName;
-    if (!write_whole_file(temporary, format_settings(settings))) {
-        fs::remove(temporary, ignored);
-        return;
-    }
-    if (replacing) fs::permissions(temporary, existing.permissions(), ignored);
-    std::error_code renamed;
-    fs::rename(temporary, *path, renamed);
-    if (renamed) fs::remove(temporary, ignored);
+    replace_file_contents(*path, format_settings(settings));
 }
 
 }  // namespace quorvelle

@@ -13,13 +13,32 @@ namespace quorvelle {
 // configuration folder is unknown.
 std::optional<std::filesystem::path> settings_file_path(PathService& paths);
 
-// The settings in the file, or the defaults when it is missing, unreadable or invalid.
-Settings load_settings(PathService& paths);
+// Where loaded settings came from.
+enum class SettingsOrigin {
+    // Read from settings.json.
+    File,
+    // The defaults of a first run: neither settings.json nor its folder exists.
+    FirstRun,
+    // The defaults, because the file exists but cannot be read (not a regular
+    // file, too large, unreadable) or is invalid, or because the settings can
+    // be found nowhere: the configuration folder is unknown, or the program's
+    // folder exists without its file (an earlier save could not write it).
+    // The user's choices are unknown then, so nothing should be brought in line
+    // with these defaults.
+    Unusable,
+};
 
-// Replaces the file's content with the settings, atomically: the text goes to a
-// temporary file in the same folder that is then renamed over settings.json, so
-// the file is never left half-written. A file the user cannot write is left as
-// it is. Every failure is silent.
+struct LoadedSettings {
+    Settings settings;
+    SettingsOrigin origin;
+};
+
+// The settings in the file, or the defaults when it is missing, unreadable or invalid.
+LoadedSettings load_settings(PathService& paths);
+
+// Replaces the file's content with the settings (see replace_file_contents: the
+// file is never left half-written, a link stays a link, a read-only file is left
+// as it is). Every failure is silent.
 void save_settings(PathService& paths, const Settings& settings);
 
 }  // namespace quorvelle

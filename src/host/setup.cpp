@@ -23,11 +23,16 @@ std::size_t monitors_to_prepare(ScreenService& screen) {
 
 Outcome run_setup(Application& app, const std::vector<std::string>& arguments) {
     Services& services = app.services;
-    const Settings settings = load_settings(services.paths);
+    const LoadedSettings loaded = load_settings(services.paths);
+    const Settings& settings = loaded.settings;
     const bool show_window = started_at_login(arguments) ? !settings.start_hidden : true;
     app.settings.replace(settings);
     app.hotkeys.register_at_startup(settings.hotkey);
-    apply_launch_at_login(services.login_start, settings.launch_at_login);
+    // Defaults that stand in for settings that could not be read say nothing
+    // about the user's choice: the login entry stays as the user left it.
+    if (loaded.origin != SettingsOrigin::Unusable) {
+        apply_launch_at_login(services.login_start, settings.launch_at_login);
+    }
     if (Outcome tray = services.tray.create(make_tray_icon(app)); !tray.ok()) return tray;
     app.capture.ensure_overlays(monitors_to_prepare(services.screen));
     if (show_window) app.show_main_window();

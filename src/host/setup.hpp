@@ -9,8 +9,9 @@
 namespace quorvelle {
 
 // Loads the settings, registers the capture shortcut, brings the login-start
-// registration in line, builds the tray, pre-creates one overlay per monitor
-// and shows the main window unless a login start asks to stay in the tray.
+// registration in line (unless the settings could not be read), builds the
+// tray, pre-creates one overlay per monitor and shows the main window unless a
+// login start asks to stay in the tray.
 // Fails only when the tray cannot be built.
 Outcome run_setup(Application& app, const std::vector<std::string>& arguments);
 

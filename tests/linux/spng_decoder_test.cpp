@@ -151,9 +151,11 @@ TEST(SpngImageDecoder, RefusesBadInputWithAClearReason) {
         {"signature only", Bytes(valid.begin(), valid.begin() + 8), "PNG decoding failed: "},
         {"truncated", truncated, "PNG decoding failed: "},
         {"corrupt", corrupt, "PNG decoding failed: "},
-        {"100000 x 100000", header_only_png(100000, 100000), "PNG image too large"},
-        {"one side too tall", header_only_png(16, 40000), "PNG image too large"},
-        {"sides allowed, area absurd", header_only_png(30000, 30000), "PNG image too large: 30000 x 30000"},
+        {"a side at the limit is read", header_only_png(16384, 1), "PNG decoding failed: "},
+        {"100000 x 100000", header_only_png(100000, 100000), "data URL inválida"},
+        {"one side too wide", header_only_png(16385, 16), "data URL inválida"},
+        {"one side too tall", header_only_png(16, 16385), "data URL inválida"},
+        {"both sides at the limit and over it", header_only_png(16385, 16385), "data URL inválida"},
     };
     SpngImageDecoder decoder;
     for (const RefusedCase& refused : cases) {

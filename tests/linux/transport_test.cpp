@@ -113,6 +113,20 @@ TEST_F(TransportTest, RepliesCarryTheirKindInStatusAndContentType) {
     for (const auto& c : cases) EXPECT_EQ(send(main_, c.command, "{}"), c.expected) << c.command;
 }
 
+// The program's bound is far larger; this host takes bodies of 1 KiB at most.
+TEST_F(TransportTest, AnOverlongRequestBodyGetsAnErrorWithoutReachingTheCommand) {
+    GtkWindowHost small_host{{std::nullopt, nullptr, std::nullopt, 1024}};
+    small_host.set_command_dispatcher(
+        [this](std::string_view n, std::string_view b, std::string_view w) { return dispatcher_(n, b, w); });
+    small_host.create_main_window();
+    WebKitWebView* view = small_host.web_view("main");
+    ASSERT_TRUE(wait_for_page(view, kMainPage));
+    const std::string at_limit = json(std::string(1022, 'x')).dump();
+    EXPECT_EQ(send(view, "echo", at_limit)[0], 200);
+    EXPECT_EQ(send(view, "echo", at_limit + " "), json({400, "text/plain; charset=utf-8", "pedido grande demais"}));
+    EXPECT_EQ(dispatcher_.calls().size(), 1u);
+}
+
 TEST_F(TransportTest, RawBytesArriveAsAnArrayBuffer) {
     const auto result = run_in_page(main_,
                                     "const r = await fetch('/ipc/bytes', {method: 'POST', body: '{}'});"

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "capture/capture_cycle.hpp"
 #include "support/app_harness.hpp"
 
 namespace quorvelle {
@@ -15,6 +16,8 @@ using namespace std::chrono_literals;
 using testing::AppHarness;
 using testing::make_capture;
 
+// (Named before the fixture below takes the class's name.)
+constexpr auto kUnshownLimit = CaptureCycle::kUnshownCycleLimit;
 const MonitorRect kPrimary{0, 0, 4, 2};
 const MonitorRect kLeft{-3, 1, 3, 5};
 
@@ -124,6 +127,59 @@ TEST_F(CaptureCycle, APageAnnouncingItselfDuringTheWaitEndsTheWait) {
     capture();
     EXPECT_EQ(h.fakes.clock.sleeps(), repeated(25ms, 3));
     EXPECT_EQ(init_events().size(), 2u);
+}
+
+TEST_F(CaptureCycle, APageAnnouncingItselfAfterTheWaitIsSentItsInitOnce) {
+    h.call("cancel_capture");
+    page_ready(0);
+    h.fakes.windows.hide("main");
+    capture();
+    h.fakes.windows.clear_log();
+
+    page_ready(0);  // announced in time: its init is not repeated
+    page_ready(1);
+    page_ready(1);
+    EXPECT_EQ(h.fakes.windows.log(),
+              (std::vector<std::string>{"share overlay-1 1 3x5", init_event(1, kLeft)}));
+}
+
+TEST_F(CaptureCycle, ALateAnnouncementGetsNoInitOnceThePageHasPaintedOrTheCycleEnded) {
+    for (const auto& before_announcing : std::vector<std::function<void(AppHarness&)>>{
+             [](AppHarness& h) { h.call("overlay_painted", "", "overlay-0"); },
+             [](AppHarness& h) { h.call("cancel_capture"); },
+         }) {
+        AppHarness fresh;
+        fresh.fakes.screen.capture = make_capture({kPrimary});
+        fresh.app.dispatch("start_capture", "", "main");
+        fresh.fakes.threads.run_pending();
+        ASSERT_EQ(fresh.fakes.clock.sleeps().size(), 80u) << "the job gave up waiting";
+        before_announcing(fresh);
+        fresh.fakes.windows.clear_log();
+        fresh.app.dispatch("overlay_ready", "", "overlay-0");
+        EXPECT_TRUE(fresh.fakes.windows.log().empty());
+    }
+}
+
+TEST_F(CaptureCycle, ACycleWithNoOverlayShownForSecondsEndsAtTheNextRequest) {
+    capture();  // the pages never paint: nothing is shown
+    h.fakes.clock.current += 1s;
+    capture();
+    EXPECT_EQ(h.fakes.screen.captures_taken(), 1) << "a quick second press is dropped";
+
+    h.fakes.clock.current += kUnshownLimit;
+    h.fakes.windows.clear_log();
+    page_ready(0), page_ready(1);
+    h.fakes.clock.on_sleep = [this](auto) { page_ready(0), page_ready(1); };
+    capture();
+    EXPECT_EQ(h.fakes.screen.captures_taken(), 2);
+    EXPECT_EQ(h.fakes.windows.log_matching("emit overlay-0 overlay:reset").size(), 1u)
+        << "the stranded cycle was ended";
+    EXPECT_EQ(init_events().size(), 2u);
+
+    h.call("overlay_painted", "", "overlay-1");  // shown: the user can end this one
+    h.fakes.clock.current += 10 * kUnshownLimit;
+    capture();
+    EXPECT_EQ(h.fakes.screen.captures_taken(), 2);
 }
 
 TEST_F(CaptureCycle, MissingOverlaysAreCreatedAndOneThatCannotBeIsSkipped) {

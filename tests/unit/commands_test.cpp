@@ -136,7 +136,7 @@ TEST_F(Commands, SetLaunchStoresSavesThenAppliesEveryCombination) {
                                      (launch ? "true" : "false") +
                                      ",\"startHidden\":" + (hidden ? "true" : "false") + "}";
             EXPECT_EQ(h.call("set_launch", body).text, "null");
-            EXPECT_EQ(load_settings(h.fakes.paths), (Settings{std::nullopt, launch, hidden}));
+            EXPECT_EQ(load_settings(h.fakes.paths).settings, (Settings{std::nullopt, launch, hidden}));
             EXPECT_EQ(h.fakes.login_start.log().back(), launch ? "enable" : "disable");
         }
     }
@@ -149,7 +149,7 @@ TEST_F(Commands, SetLaunchKeepsTheHotkeyAndSurvivesFailures) {
     EXPECT_EQ(h.call("set_launch", R"({"launchAtLogin":true,"startHidden":false})").text, "null");
     EXPECT_EQ(h.call("get_settings").text,
               R"({"hotkey":"F8","launchAtLogin":true,"startHidden":false})");
-    EXPECT_EQ(load_settings(h.fakes.paths), (Settings{"F8", false, true}))
+    EXPECT_EQ(load_settings(h.fakes.paths).settings, (Settings{"F8", false, true}))
         << "the read-only file keeps the last change that could be written";
 }
 
@@ -171,7 +171,7 @@ TEST_F(Commands, ConcurrentChangesLeaveOneShortcutAndTheFileMatchesMemory) {
         h.fakes.threads.spawn([this] { h.call("get_settings"); });
     }
     h.fakes.threads.run_pending_in_parallel();
-    const Settings saved = load_settings(h.fakes.paths);
+    const Settings saved = load_settings(h.fakes.paths).settings;
     const std::string in_force = h.call("get_hotkey").text;
     EXPECT_EQ("\"" + saved.hotkey.value_or("") + "\"", in_force);
     EXPECT_EQ(h.fakes.shortcuts.registered().size(), 1u) << "no registration left behind";

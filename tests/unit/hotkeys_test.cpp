@@ -74,7 +74,7 @@ protected:
     }
     std::set<std::string> registered() { return h.fakes.shortcuts.registered(); }
     std::optional<std::string> stored_hotkey() {
-        return load_settings(h.fakes.paths).hotkey;
+        return load_settings(h.fakes.paths).settings.hotkey;
     }
 
     AppHarness h;

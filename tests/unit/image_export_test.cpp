@@ -1,6 +1,10 @@
 // Copying the finished image to the clipboard and saving it as a file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "bridge/save_file_name.hpp"
 #include "support/app_harness.hpp"
 
@@ -151,17 +155,57 @@ TEST_F(Export, SaveStartsInTheCurrentFolderWithoutPicturesFolder) {
     EXPECT_EQ(h.fakes.save_dialog.requests()[0].start_folder, fs::path("."));
 }
 
-TEST_F(Export, CancelledDialogOrFailedWriteShowNothing) {
+TEST_F(Export, CancelledDialogShowsNothing) {
     h.fakes.save_dialog.answer.reset();
     h.call("save_image", body(kPngUrl));
     h.fakes.threads.run_pending();
+    EXPECT_EQ(h.fakes.save_dialog.requests().size(), 1u);
+    EXPECT_TRUE(h.fakes.notifier.shown().empty());
+    EXPECT_FALSE(cycle_open()) << "the capture is not restored";
+}
+
+// Files may grow only to `bytes` while it lives: a longer write fails the way
+// it does on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(Export, FailedSaveKeepsTheOldFileAndSaysSo) {
+    const fs::path existing = h.folder.path() / "existing.png";
+    const std::string old_png = "\x89PNG old picture";
+    testing::write_file(existing, old_png);
+    const auto failure = std::pair<std::string, std::string>{"Quorvelle Print",
+                                                             "Não foi possível salvar a captura"};
+    // 8 KiB of zero bytes, more than the disk will take.
+    const std::string big_url = "data:image/png;base64," + std::string(8192 / 3 * 4, 'A');
+    {
+        const FileSizeLimit full_disk(1024);
+        h.fakes.save_dialog.answer = existing;
+        h.call("save_image", body(big_url));
+        h.fakes.threads.run_pending();
+    }
+    EXPECT_EQ(read_file(existing), old_png);
+    EXPECT_EQ(h.fakes.notifier.shown(), std::vector{failure});
+
     h.fakes.save_dialog.answer = h.folder.path() / "missing-folder" / "shot.png";
     h.call("save_image", body(kPngUrl));
     h.fakes.threads.run_pending();
-    EXPECT_EQ(h.fakes.save_dialog.requests().size(), 2u);
-    EXPECT_TRUE(h.fakes.notifier.shown().empty());
     EXPECT_FALSE(fs::exists(h.folder.path() / "missing-folder"));
-    EXPECT_FALSE(cycle_open()) << "the capture is not restored";
+    EXPECT_EQ(h.fakes.notifier.shown(), (std::vector{failure, failure}));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(h.folder.path())) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{existing}) << "no temporary file is left behind";
 }
 
 TEST_F(Export, SaveWithAnUnreadableDataUrlChangesNothing) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "support/fakes.hpp"
 
 namespace quorvelle {
@@ -28,20 +32,58 @@ TEST_F(SettingsFile, LivesInTheProgramsSubfolderOfTheConfigFolder) {
 TEST_F(SettingsFile, WithoutConfigFolderLoadsDefaultsAndSavesNothing) {
     paths.config.reset();
     EXPECT_EQ(settings_file_path(paths), std::nullopt);
-    EXPECT_EQ(load_settings(paths), Settings{});
+    EXPECT_EQ(load_settings(paths).settings, Settings{});
     save_settings(paths, Settings{"F1", true, true});
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST_F(SettingsFile, MissingOrInvalidFileLoadsDefaults) {
-    EXPECT_EQ(load_settings(paths), Settings{});
-    write_file(file(), R"({"hotkey":"F2","launchAtLogin":"yes","startHidden":false})");
-    EXPECT_EQ(load_settings(paths), Settings{});
+TEST_F(SettingsFile, LoadsAValidFileAndTellsAFirstRunFromAFileThatCannotBeUsed) {
+    EXPECT_EQ(load_settings(paths).origin, SettingsOrigin::FirstRun);
+    write_file(file(), R"(["F2",true,false])");
+    const LoadedSettings loaded = load_settings(paths);
+    EXPECT_EQ(loaded.settings, (Settings{"F2", true, false}));
+    EXPECT_EQ(loaded.origin, SettingsOrigin::File);
 }
 
-TEST_F(SettingsFile, LoadsAValidFile) {
-    write_file(file(), R"(["F2",true,false])");
-    EXPECT_EQ(load_settings(paths), (Settings{"F2", true, false}));
+// Whatever stands at the path, loading returns the defaults at once and never
+// throws, blocks or reads without end.
+TEST_F(SettingsFile, AnythingButAValidRegularFileLoadsDefaults) {
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+    };
+    const std::string valid = R"({"launchAtLogin":true,"startHidden":false})";
+    const std::vector<Case> cases = {
+        {"invalid", [&] { write_file(file(), R"({"launchAtLogin":"yes","startHidden":false})"); }},
+        {"truncated", [&] { write_file(file(), valid.substr(0, valid.size() - 1)); }},
+        {"missing key", [&] { write_file(file(), R"({"launchAtLogin":true})"); }},
+        {"folder", [&] { fs::create_directories(file()); }},
+        {"pipe", [&] {
+             fs::create_directories(file().parent_path());
+             ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+         }},
+        {"link to an endless device", [&] {
+             fs::create_directories(file().parent_path());
+             fs::create_symlink("/dev/zero", file());
+         }},
+        {"dangling link", [&] {
+             fs::create_directories(file().parent_path());
+             fs::create_symlink("gone.json", file());
+         }},
+        {"too large", [&] {
+             write_file(file(), R"({"launchAtLogin":true,"startHidden":false,"x":")" +
+                                    std::string(std::size_t{2} << 20, 'x') + "\"}");
+         }},
+        {"folder without its file", [&] { fs::create_directories(file().parent_path()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(*paths.config);
+        c.make();
+        const LoadedSettings loaded = load_settings(paths);
+        EXPECT_EQ(loaded.settings, Settings{});
+        EXPECT_EQ(loaded.origin, SettingsOrigin::Unusable);
+    }
 }
 
 TEST_F(SettingsFile, FirstSaveCreatesTheFolderAndWritesExactText) {
@@ -54,7 +96,7 @@ TEST_F(SettingsFile, SaveReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     write_file(file(), R"({"launchAtLogin":true,"startHidden":true,"extra":")" +
                            std::string(4096, 'x') + "\"}");
     save_settings(paths, Settings{"F3", false, false});
-    EXPECT_EQ(load_settings(paths), (Settings{"F3", false, false}));
+    EXPECT_EQ(load_settings(paths).settings, (Settings{"F3", false, false}));
     EXPECT_EQ(read_file(file()).find("extra"), std::string::npos);
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(file().parent_path())) {
@@ -63,12 +105,27 @@ TEST_F(SettingsFile, SaveReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, std::vector<fs::path>{"settings.json"});
 }
 
+TEST_F(SettingsFile, SaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    const fs::path target = folder.path() / "dotfiles" / "quorvelle.json";
+    write_file(target, "{}");
+    fs::create_directories(file().parent_path());
+    fs::create_symlink("../../dotfiles/quorvelle.json", file());
+    save_settings(paths, Settings{"F9", true, false});
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file())));
+    EXPECT_EQ(load_settings(paths).settings, (Settings{"F9", true, false}));
+    std::vector<fs::path> next_to_target;
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+        next_to_target.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(next_to_target, std::vector<fs::path>{"quorvelle.json"});
+}
+
 TEST_F(SettingsFile, SaveKeepsTheFilesPermissions) {
     write_file(file(), "{}");
     fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
     save_settings(paths, Settings{"F4", false, true});
     EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(load_settings(paths), (Settings{"F4", false, true}));
+    EXPECT_EQ(load_settings(paths).settings, (Settings{"F4", false, true}));
 }
 
 TEST_F(SettingsFile, ReadOnlyFileIsLeftUntouched) {

@@ -1,6 +1,8 @@
 // The setup step, the main window and the tray.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/app_harness.hpp"
 
 namespace quorvelle {
@@ -56,6 +58,38 @@ TEST(SetupStep, BringsTheLoginStartInLineWithTheSettingIgnoringFailures) {
         ASSERT_TRUE(h.setup().ok());
         EXPECT_EQ(h.fakes.login_start.log(),
                   std::vector<std::string>{launch ? "enable" : "disable"});
+    }
+}
+
+TEST(SetupStep, SettingsThatCannotBeReadLeaveTheLoginStartAlone) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path& file)> make;
+        std::vector<std::string> login_start;
+    };
+    namespace fs = std::filesystem;
+    const std::vector<Case> cases = {
+        {"first run", [](const fs::path&) {}, {"disable"}},
+        {"valid", [](const fs::path& f) { write_file(f, settings_text(false, true)); }, {"disable"}},
+        {"truncated", [](const fs::path& f) { write_file(f, R"({"launchAtLogin":false,)"); }, {}},
+        {"missing key", [](const fs::path& f) { write_file(f, R"({"startHidden":true})"); }, {}},
+        {"folder", [](const fs::path& f) { fs::create_directories(f); }, {}},
+        {"dangling link",
+         [](const fs::path& f) {
+             fs::create_directories(f.parent_path());
+             fs::create_symlink("gone.json", f);
+         },
+         {}},
+        {"an earlier save could not write it",
+         [](const fs::path& f) { fs::create_directories(f.parent_path()); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        c.make(h.settings_file());
+        ASSERT_TRUE(h.setup().ok());
+        EXPECT_EQ(h.fakes.login_start.log(), c.login_start);
     }
 }
 

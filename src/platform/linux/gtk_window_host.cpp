@@ -68,7 +68,8 @@ GtkWindowHost::GtkWindowHost(Options options)
                   for (const auto& w : windows_)
                       if (w->view == GTK_WIDGET(view)) return w->label;
                   return std::nullopt;
-              }),
+              },
+              options_.max_command_body_bytes),
       alive_(std::make_shared<GtkWindowHost*>(this)) {
     context_ = create_page_context(options_.web_data_dir, options_.page_extensions_dir, scheme_);
     use_app_icon_for_windows();

@@ -32,6 +32,8 @@ public:
         // Where the pages' web process finds the program's extension, which takes
         // captures handed over by share_capture. Without it the pages fetch them.
         std::optional<std::filesystem::path> page_extensions_dir;
+        // The longest command request body the pages may send.
+        std::size_t max_command_body_bytes = PageScheme::kMaxCommandBodyBytes;
     };
 
     explicit GtkWindowHost(Options options);

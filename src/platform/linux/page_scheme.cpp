@@ -25,14 +25,17 @@ ObjectRef adopt_reference(gpointer object) {
     });
 }
 
-std::string read_all(GInputStream* stream) {
+// The whole body, or nothing when it is longer than max_bytes: reading then
+// stops, and the rest is never read.
+std::optional<std::string> read_body(GInputStream* stream, std::size_t max_bytes) {
     std::string body;
     if (stream == nullptr) return body;
-    char chunk[64 * 1024];
+    std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+        const gssize read = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, nullptr);
         if (read <= 0) break;
-        body.append(chunk, static_cast<std::size_t>(read));
+        if (body.size() + static_cast<std::size_t>(read) > max_bytes) return std::nullopt;
+        body.append(chunk.data(), static_cast<std::size_t>(read));
     }
     return body;
 }
@@ -67,8 +70,10 @@ void finish_with_reply(WebKitURISchemeRequest* request, std::string_view name, R
 
 }  // namespace
 
-PageScheme::PageScheme(FileSource files, WindowOfView window_of_view)
-    : files_(std::move(files)), window_of_view_(std::move(window_of_view)) {}
+PageScheme::PageScheme(FileSource files, WindowOfView window_of_view, std::size_t max_body_bytes)
+    : files_(std::move(files)),
+      window_of_view_(std::move(window_of_view)),
+      max_body_bytes_(max_body_bytes) {}
 
 void PageScheme::install(WebKitWebContext* context) {
     const std::string scheme(kPageScheme);
@@ -146,11 +151,12 @@ void PageScheme::run_command(WebKitURISchemeRequest* request, std::string_view m
         return;
     }
     // The body is read on the bridge thread too: it is a memory stream nobody else uses.
-    auto task = [dispatcher, name = std::move(name), window = *window,
+    auto task = [dispatcher, name = std::move(name), window = *window, max_body = max_body_bytes_,
                  request_ref = adopt_reference(g_object_ref(request)),
                  body_ref = adopt_reference(webkit_uri_scheme_request_get_http_body(request))]() mutable {
-        const std::string body = read_all(static_cast<GInputStream*>(body_ref.get()));
-        auto reply = std::make_shared<Reply>((*dispatcher)(name, body, window));
+        const auto body = read_body(static_cast<GInputStream*>(body_ref.get()), max_body);
+        auto reply = std::make_shared<Reply>(body ? (*dispatcher)(name, *body, window)
+                                                  : Reply::error("pedido grande demais"));
         // The request's last reference is dropped on the main loop, where WebKit lives.
         post_to_main_loop([request_ref = std::move(request_ref), name, reply] {
             finish_with_reply(static_cast<WebKitURISchemeRequest*>(request_ref.get()), name,

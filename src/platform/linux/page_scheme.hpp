@@ -20,6 +20,13 @@ namespace quorvelle::linux_host {
 
 class PageScheme {
 public:
+    // The longest command request body read. The largest one the pages send is
+    // a PNG data URL: screen content compresses well, so even a 16384 x 16384
+    // capture's PNG in Base64 stays far below this, and a whole 8K monitor
+    // (7680 x 4320) fits uncompressed. A longer body is refused before the rest
+    // is read, so a faulty page cannot make the program hold gigabytes.
+    static constexpr std::size_t kMaxCommandBodyBytes = std::size_t{256} << 20;
+
     // Runs one command on the bridge thread: name, request body, calling window.
     using Dispatcher =
         std::function<Reply(std::string_view name, std::string_view body, std::string_view window)>;
@@ -28,7 +35,9 @@ public:
     // The label of the program's window showing this web view; nothing for others.
     using WindowOfView = std::function<std::optional<std::string>(WebKitWebView*)>;
 
-    PageScheme(FileSource files, WindowOfView window_of_view);
+    // Request bodies longer than max_body_bytes get an error reply.
+    PageScheme(FileSource files, WindowOfView window_of_view,
+               std::size_t max_body_bytes = kMaxCommandBodyBytes);
 
     // Serves the scheme in this context's web views. Once per context.
     void install(WebKitWebContext* context);
@@ -47,6 +56,7 @@ private:
 
     FileSource files_;
     WindowOfView window_of_view_;
+    std::size_t max_body_bytes_;
     std::mutex dispatcher_mutex_;
     std::shared_ptr<const Dispatcher> dispatcher_;
     CommandWorker worker_;

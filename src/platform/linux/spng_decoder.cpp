@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "bridge/data_url.hpp"
+
 namespace quorvelle::linux_host {
 namespace {
 
@@ -20,10 +22,6 @@ struct ContextDeleter {
 
 Failure failure(int error) {
     return Failure{std::string("PNG decoding failed: ") + spng_strerror(error)};
-}
-
-std::string side_limit_text() {
-    return std::to_string(SpngImageDecoder::kMaxSide) + " pixels";
 }
 
 }  // namespace
@@ -43,21 +41,14 @@ Result<RgbaImage> SpngImageDecoder::decode(std::span<const std::uint8_t> bytes) 
 
     spng_ihdr header{};
     if (int error = spng_get_ihdr(ctx, &header)) {
-        if (error == SPNG_EUSER_WIDTH) {
-            return Failure{"PNG image too large: wider than " + side_limit_text()};
-        }
-        if (error == SPNG_EUSER_HEIGHT) {
-            return Failure{"PNG image too large: taller than " + side_limit_text()};
+        if (error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT) {
+            return Failure{std::string(kInvalidDataUrl)};
         }
         return failure(error);
     }
 
     std::size_t size = 0;
     if (int error = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size)) return failure(error);
-    if (size > kMaxDecodedBytes) {
-        return Failure{"PNG image too large: " + std::to_string(header.width) + " x " +
-                       std::to_string(header.height) + " pixels"};
-    }
 
     RgbaImage image;
     image.width = header.width;

@@ -6,14 +6,13 @@
 namespace quorvelle::linux_host {
 
 // Decodes any PNG colour type and bit depth to 8-bit RGBA. Refuses input that is
-// not a PNG, damaged data and images too large to be a real capture
-// (decompression bombs), each with a description of its own.
+// not a PNG and damaged data, each with a description of its own, and images
+// too large to be a capture (decompression bombs) as an unusable data URL.
 class SpngImageDecoder : public ImageDecoder {
 public:
-    // Largest width or height accepted, in pixels.
-    static constexpr std::uint32_t kMaxSide = 32768;
-    // Largest decoded RGBA size accepted, in bytes.
-    static constexpr std::size_t kMaxDecodedBytes = (std::size_t{1} << 31) - 1;
+    // Largest width or height accepted, in pixels: no capture is larger, and the
+    // decoded image (at most 1 GiB) is copied once more for the clipboard.
+    static constexpr std::uint32_t kMaxSide = 16384;
 
     Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) override;
 };
