@@ -15,7 +15,7 @@
 #include "platform/linux/gtk_clipboard.hpp"
 #include "platform/linux/gtk_save_dialog.hpp"
 #include "platform/linux/gtk_window_host.hpp"
-#include "platform/linux/libnotify_notifier.hpp"
+#include "platform/linux/bus_notifier.hpp"
 #include "platform/linux/single_instance_app.hpp"
 #include "platform/linux/sni_tray.hpp"
 #include "platform/linux/spng_decoder.hpp"
@@ -56,7 +56,7 @@ struct Program {
     GtkWindowHost windows;
     XdgAutostartService login_start;
     GtkSaveDialogService save_dialog;
-    LibnotifyNotifier notifier;
+    BusNotifier notifier;
     X11ShortcutService shortcuts;
     X11ScreenService screen;
     SniTrayService tray;

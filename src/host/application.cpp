@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "capture/overlay_label.hpp"
 #include "host/product.hpp"
 
 namespace quorvelle {
@@ -11,7 +12,15 @@ Application::Application(Services services_in)
     : services(std::move(services_in)),
       settings(services.paths),
       hotkeys(services.shortcuts, settings),
-      capture(services.windows, services.screen, services.clock) {}
+      capture(services.windows, services.screen, services.clock) {
+    // An overlay whose page was lost can neither show its capture nor end the
+    // cycle: the cycle ends, so no dead overlay stays over the desktop and the
+    // next capture is not dropped. Ending also has every page announce itself
+    // again, the reloaded one included.
+    services.windows.set_page_lost_handler([this](std::string_view label) {
+        if (label.starts_with(kOverlayLabelPrefix)) capture.end();
+    });
+}
 
 void Application::show_main_window() {
     if (!services.windows.exists(kMainWindowLabel)) return;

@@ -136,6 +136,12 @@ public:
     // Asks the event loop to end; the process then exits with exit_status.
     // False when the request could not be delivered.
     virtual bool quit(int exit_status) = 0;
+
+    // Told on the event loop when the page of a window was lost (its web
+    // process ended). By then the host is loading the page afresh and has
+    // hidden the window if it was an overlay. Set once, before any window exists.
+    using PageLostHandler = std::function<void(std::string_view label)>;
+    virtual void set_page_lost_handler(PageLostHandler handler) = 0;
 };
 
 // ---------------------------------------------------------------- screen

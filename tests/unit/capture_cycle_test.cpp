@@ -367,6 +367,26 @@ TEST_F(CaptureCycle, CycleWhoseOverlaysWereAllClosedEndsAtTheNextRequest) {
     EXPECT_EQ(init_events().size(), 2u);
 }
 
+TEST_F(CaptureCycle, AnOverlayWhosePageWasLostEndsTheCycle) {
+    capture();
+    h.call("overlay_painted", "", "overlay-0");
+    h.fakes.windows.lose_page("main");
+    EXPECT_TRUE(h.fakes.windows.visible("overlay-0")) << "the main window's page has no part in the cycle";
+
+    h.fakes.windows.clear_log();
+    h.fakes.windows.lose_page("overlay-1");
+    EXPECT_FALSE(h.fakes.windows.visible("overlay-0"));
+    EXPECT_EQ(h.fakes.windows.log_matching("emit"),
+              (std::vector<std::string>{"emit overlay-0 overlay:reset null", "emit overlay-1 overlay:reset null"}));
+    EXPECT_TRUE(bytes(0).empty());
+
+    page_ready(0);
+    page_ready(1);
+    capture();
+    EXPECT_EQ(h.fakes.screen.captures_taken(), 2);
+    EXPECT_EQ(init_events().size(), 2u);
+}
+
 TEST_F(CaptureCycle, EndHidesAndResetsOnlyOverlayWindowsEvenWithoutACycle) {
     h.fakes.windows.add_window("overlay-x", true);
     h.fakes.windows.add_window("settings", true);

@@ -77,6 +77,7 @@ GtkWindowHost::GtkWindowHost(Options options)
 
 GtkWindowHost::~GtkWindowHost() {
     alive_.reset();
+    page_lost_ = nullptr;
     stop_commands();
     for (const auto& w : windows_) {
         keyboard_.release_from(w->window);
@@ -100,6 +101,7 @@ GtkWindowHost::HostWindow& GtkWindowHost::add_window(std::string label, GtkWidge
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
     gtk_widget_grab_focus(view);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     windows_.push_back(std::make_unique<HostWindow>(HostWindow{std::move(label), window, view, overlay}));
     return *windows_.back();
 }
@@ -150,6 +152,24 @@ gboolean GtkWindowHost::on_overlay_entered(GtkWidget* window, GdkEvent*, gpointe
     auto& self = *static_cast<GtkWindowHost*>(host);
     if (self.keyboard_.owner() != nullptr) self.keyboard_.give_to(window);
     return FALSE;
+}
+
+void GtkWindowHost::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                              gpointer host) {
+    auto& self = *static_cast<GtkWindowHost*>(host);
+    const auto lost = std::find_if(self.windows_.begin(), self.windows_.end(),
+                                   [view](const auto& w) { return w->view == GTK_WIDGET(view); });
+    if (lost == self.windows_.end()) return;
+    HostWindow& w = **lost;
+    // A shown overlay without its page would cover the monitor and hold the
+    // keyboard with nothing left to answer a key.
+    if (w.overlay) self.hide_window(w);
+    webkit_web_view_reload(view);
+    if (self.page_lost_) self.page_lost_(w.label);
+}
+
+void GtkWindowHost::set_page_lost_handler(PageLostHandler handler) {
+    page_lost_ = std::move(handler);
 }
 
 GtkWindowHost::HostWindow* GtkWindowHost::find(std::string_view label) {
@@ -221,11 +241,13 @@ void GtkWindowHost::show(std::string_view label) {
 }
 
 void GtkWindowHost::hide(std::string_view label) {
-    queue(label, [](GtkWindowHost& host, HostWindow& w) {
-        w.presenting = false;
-        host.keyboard_.release_from(w.window);
-        gtk_widget_hide(w.window);
-    });
+    queue(label, [](GtkWindowHost& host, HostWindow& w) { host.hide_window(w); });
+}
+
+void GtkWindowHost::hide_window(HostWindow& w) {
+    w.presenting = false;
+    keyboard_.release_from(w.window);
+    gtk_widget_hide(w.window);
 }
 
 void GtkWindowHost::minimize(std::string_view label) {

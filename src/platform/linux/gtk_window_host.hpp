@@ -71,6 +71,7 @@ public:
     void share_capture(std::string_view label, std::size_t index,
                        const CaptureBuffer& buffer) override;
     bool quit(int exit_status) override;
+    void set_page_lost_handler(PageLostHandler handler) override;
 
 private:
     struct HostWindow;
@@ -80,12 +81,17 @@ private:
     // Runs the action on the main loop with the window, if it still exists then.
     void queue(std::string_view label, std::function<void(GtkWindowHost&, HostWindow&)> action);
     static gboolean on_overlay_entered(GtkWidget* window, GdkEvent*, gpointer host);
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                          gpointer host);
+    // Hides the window; an overlay gives the keyboard back first.
+    void hide_window(HostWindow& window);
 
     Options options_;
     PageScheme scheme_;
     WebKitWebContext* context_ = nullptr;
     std::vector<std::unique_ptr<HostWindow>> windows_;
     OverlayKeyboard keyboard_;
+    PageLostHandler page_lost_;
     // Queued requests check this is still alive before they touch the host.
     std::shared_ptr<GtkWindowHost*> alive_;
 };

@@ -24,6 +24,16 @@ void FakeWindowHost::close_window(const std::string& label) {
     windows_.erase(label);
 }
 
+void FakeWindowHost::lose_page(const std::string& label) {
+    PageLostHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (label.starts_with("overlay-") && windows_.contains(label)) windows_[label] = false;
+        handler = page_lost_;
+    }
+    if (handler) handler(label);
+}
+
 bool FakeWindowHost::visible(const std::string& label) const {
     std::lock_guard lock(mutex_);
     const auto found = windows_.find(label);
@@ -142,6 +152,11 @@ std::vector<std::vector<std::uint8_t>> FakeWindowHost::shared_bytes() const {
 bool FakeWindowHost::quit(int exit_status) {
     record("quit " + std::to_string(exit_status));
     return quit_delivered;
+}
+
+void FakeWindowHost::set_page_lost_handler(PageLostHandler handler) {
+    std::lock_guard lock(mutex_);
+    page_lost_ = std::move(handler);
 }
 
 // ---------------------------------------------------------------- screen

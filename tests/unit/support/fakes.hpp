@@ -22,6 +22,9 @@ class FakeWindowHost : public WindowHost {
 public:
     void add_window(const std::string& label, bool visible = false);
     void close_window(const std::string& label);
+    // The page of the window is lost, as when its web process ends: an overlay
+    // is hidden, then the program's handler is told.
+    void lose_page(const std::string& label);
     bool visible(const std::string& label) const;
     std::vector<std::string> log() const;
     // Log entries that start with the prefix.
@@ -53,6 +56,7 @@ public:
     void share_capture(std::string_view label, std::size_t index,
                        const CaptureBuffer& buffer) override;
     bool quit(int exit_status) override;
+    void set_page_lost_handler(PageLostHandler handler) override;
 
 private:
     void record(const std::string& entry);
@@ -61,6 +65,7 @@ private:
     std::map<std::string, bool, std::less<>> windows_;  // label -> visible
     std::vector<std::string> log_;
     std::vector<std::vector<std::uint8_t>> shared_bytes_;
+    PageLostHandler page_lost_;
 };
 
 // A screen with a fixed set of monitors; capture_monitors returns `capture`
