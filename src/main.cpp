@@ -16,6 +16,7 @@
 #include "platform/linux/gtk_save_dialog.hpp"
 #include "platform/linux/gtk_window_host.hpp"
 #include "platform/linux/libnotify_notifier.hpp"
+#include "platform/linux/page_extensions_location.hpp"
 #include "platform/linux/single_instance_app.hpp"
 #include "platform/linux/sni_tray.hpp"
 #include "platform/linux/spng_decoder.hpp"
@@ -42,7 +43,7 @@ struct Program {
                        clipboard.store_for_quit();
                        instance.end(status);
                    },
-                   running_executable().parent_path() / "page-extensions"}),
+                   find_page_extensions_dir(running_executable())}),
           login_start(running_executable(), {"--autostart"}),
           tray(app_icon_pngs()),
           app(Services{"linux", windows, screen, shortcuts, tray, login_start, clipboard,
