@@ -5,9 +5,11 @@
 
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "host/app.hpp"
+#include "host/command_line.hpp"
 #include "host/product.hpp"
 #include "host/std_services.hpp"
 #include "platform/linux/app_icon.hpp"
@@ -72,6 +74,11 @@ struct Program {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "--help", "--version" and unknown arguments end here, before the bus is reached.
+    if (const auto exit = command_line_exit({argv, argv + argc})) {
+        (exit->status == 0 ? std::cout : std::cerr) << exit->text;
+        return exit->status;
+    }
     std::unique_ptr<Program> program;
     SingleInstanceApp instance(
         [&](const std::vector<std::string>& arguments) {
@@ -84,8 +91,8 @@ int main(int argc, char** argv) {
             const Outcome setup = program->app.setup(arguments);
             if (!setup.ok()) fail_startup(setup.failure().description);
         },
-        [&] {
-            if (program) program->app.show_main_window();
+        [&](const std::vector<std::string>& arguments) {
+            if (program) program->app.handle_second_launch(arguments);
         });
     const int status = instance.run(argc, argv);
     if (program) program->windows.stop_commands();

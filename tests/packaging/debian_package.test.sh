@@ -74,6 +74,9 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metai
   || fail "the metainfo does not name the menu entry"
 grep -q "^Icon=$id$" "$share/applications/$id.desktop" || fail "the menu entry's icon is not $id"
 
+[ "$("$root/usr/bin/quorvelle-print" --version)" = "Quorvelle Print $version" ] \
+  || fail "the unpacked program's --version: $("$root/usr/bin/quorvelle-print" --version 2>&1)"
+
 # The unpacked tree, started as the menu starts it, with its own home folders
 # and login start switched on.
 home=$work/home
