@@ -5,9 +5,11 @@
 
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "host/app.hpp"
+#include "host/command_line.hpp"
 #include "host/product.hpp"
 #include "host/std_services.hpp"
 #include "platform/linux/app_icon.hpp"
@@ -16,6 +18,7 @@
 #include "platform/linux/gtk_save_dialog.hpp"
 #include "platform/linux/gtk_window_host.hpp"
 #include "platform/linux/bus_notifier.hpp"
+#include "platform/linux/page_extensions_location.hpp"
 #include "platform/linux/single_instance_app.hpp"
 #include "platform/linux/sni_tray.hpp"
 #include "platform/linux/spng_decoder.hpp"
@@ -42,7 +45,7 @@ struct Program {
                        clipboard.store_for_quit();
                        instance.end(status);
                    },
-                   running_executable().parent_path() / "page-extensions"}),
+                   find_page_extensions_dir(running_executable())}),
           login_start(running_executable(), {"--autostart"}),
           tray(app_icon_pngs()),
           app(Services{"linux", windows, screen, shortcuts, tray, login_start, clipboard,
@@ -71,6 +74,11 @@ struct Program {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "--help", "--version" and unknown arguments end here, before the bus is reached.
+    if (const auto exit = command_line_exit({argv, argv + argc})) {
+        (exit->status == 0 ? std::cout : std::cerr) << exit->text;
+        return exit->status;
+    }
     std::unique_ptr<Program> program;
     SingleInstanceApp instance(
         [&](const std::vector<std::string>& arguments) {
@@ -83,8 +91,8 @@ int main(int argc, char** argv) {
             const Outcome setup = program->app.setup(arguments);
             if (!setup.ok()) fail_startup(setup.failure().description);
         },
-        [&] {
-            if (program) program->app.show_main_window();
+        [&](const std::vector<std::string>& arguments) {
+            if (program) program->app.handle_second_launch(arguments);
         });
     const int status = instance.run(argc, argv);
     if (program) program->windows.stop_commands();

@@ -2,6 +2,7 @@
 
 #include "bridge/commands.hpp"
 #include "host/application.hpp"
+#include "host/command_line.hpp"
 #include "host/setup.hpp"
 
 namespace quorvelle {
@@ -27,6 +28,14 @@ Outcome App::setup(const std::vector<std::string>& arguments) {
 }
 
 void App::show_main_window() { impl_->app.show_main_window(); }
+
+void App::handle_second_launch(const std::vector<std::string>& arguments) {
+    if (has_argument(arguments, kCaptureArgument)) {
+        impl_->app.start_capture();
+    } else {
+        impl_->app.show_main_window();
+    }
+}
 
 Reply App::dispatch(std::string_view name, std::string_view arguments_json,
                     std::string_view calling_window) {

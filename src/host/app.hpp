@@ -29,6 +29,11 @@ public:
     // Shows, restores and focuses the main window; nothing when it does not exist.
     void show_main_window();
 
+    // Another launch of the program handed over to this one, on the event loop.
+    // arguments: its whole command line, program path included. "--capture"
+    // starts a capture cycle; any other launch brings the main window forward.
+    void handle_second_launch(const std::vector<std::string>& arguments);
+
     // Runs one command to completion on the calling thread (never the event loop)
     // and returns its reply. arguments_json is the request body: a JSON object,
     // or empty for none. calling_window is the label of the requesting window.

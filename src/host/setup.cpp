@@ -1,17 +1,12 @@
 #include "host/setup.hpp"
 
-#include <algorithm>
-
+#include "host/command_line.hpp"
 #include "host/launch_at_login.hpp"
 #include "host/settings_file.hpp"
 #include "host/tray_menu.hpp"
 
 namespace quorvelle {
 namespace {
-
-bool started_at_login(const std::vector<std::string>& arguments) {
-    return std::find(arguments.begin(), arguments.end(), "--autostart") != arguments.end();
-}
 
 std::size_t monitors_to_prepare(ScreenService& screen) {
     const auto count = screen.count_monitors();
@@ -25,7 +20,10 @@ Outcome run_setup(Application& app, const std::vector<std::string>& arguments) {
     Services& services = app.services;
     const LoadedSettings loaded = load_settings(services.paths);
     const Settings& settings = loaded.settings;
-    const bool show_window = started_at_login(arguments) ? !settings.start_hidden : true;
+    // A start that asks for a capture shows the capture instead of the window.
+    const bool capture = has_argument(arguments, kCaptureArgument);
+    const bool at_login = has_argument(arguments, kAutostartArgument);
+    const bool show_window = !capture && (at_login ? !settings.start_hidden : true);
     app.settings.replace(settings);
     app.hotkeys.register_at_startup(settings.hotkey);
     // Defaults that stand in for settings that could not be read say nothing
@@ -36,6 +34,7 @@ Outcome run_setup(Application& app, const std::vector<std::string>& arguments) {
     if (Outcome tray = services.tray.create(make_tray_icon(app)); !tray.ok()) return tray;
     app.capture.ensure_overlays(monitors_to_prepare(services.screen));
     if (show_window) app.show_main_window();
+    if (capture) app.start_capture();
     return Outcome::success();
 }
 
