@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/linux/gtk_window_host.hpp"
-#include "platform/linux/page_origin.hpp"
-#include "platform/linux/ui_files.hpp"
+#include "pages/page_origin.hpp"
+#include "pages/ui_files.hpp"
 #include "support/web_view_harness.hpp"
 
 namespace quorvelle::linux_host {

@@ -123,8 +123,10 @@ TEST_F(SettingsFile, SaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
 TEST_F(SettingsFile, SaveKeepsTheFilesPermissions) {
     write_file(file(), "{}");
     fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    // As the system reports them: Windows knows only read-only or not.
+    const fs::perms before = fs::status(file()).permissions();
     save_settings(paths, Settings{"F4", false, true});
-    EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file()).permissions(), before);
     EXPECT_EQ(load_settings(paths).settings, (Settings{"F4", false, true}));
 }
 

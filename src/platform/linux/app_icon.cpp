@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/linux/ui_files.hpp"
+#include "pages/ui_files.hpp"
 
 namespace quorvelle::linux_host {
 

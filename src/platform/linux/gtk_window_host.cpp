@@ -9,9 +9,9 @@
 #include "platform/linux/capture_share_message.hpp"
 #include "platform/linux/main_loop.hpp"
 #include "platform/linux/overlay_presentation.hpp"
-#include "platform/linux/page_events.hpp"
+#include "pages/event_script.hpp"
 #include "platform/linux/page_web_views.hpp"
-#include "platform/linux/ui_files.hpp"
+#include "pages/ui_files.hpp"
 #include "platform/linux/window_drag.hpp"
 
 namespace quorvelle::linux_host {

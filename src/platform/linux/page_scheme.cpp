@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/linux/main_loop.hpp"
-#include "platform/linux/mime_types.hpp"
-#include "platform/linux/page_origin.hpp"
+#include "pages/mime_types.hpp"
+#include "pages/page_origin.hpp"
 #include "platform/linux/scheme_response.hpp"
 
 namespace quorvelle::linux_host {

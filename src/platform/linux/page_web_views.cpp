@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/linux/page_origin.hpp"
+#include "pages/page_origin.hpp"
 
 namespace quorvelle::linux_host {
 namespace {

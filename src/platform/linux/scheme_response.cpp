@@ -2,7 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "platform/linux/page_origin.hpp"
+#include "pages/page_origin.hpp"
 
 namespace quorvelle::linux_host {
 namespace {

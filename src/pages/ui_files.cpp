@@ -1,10 +1,10 @@
-#include "platform/linux/ui_files.hpp"
+#include "pages/ui_files.hpp"
 
 #include <algorithm>
 
-#include "platform/linux/ui_files_table.hpp"
+#include "pages/ui_files_table.hpp"
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 std::optional<std::span<const std::uint8_t>> find_ui_file(std::string_view path) {
     const auto entries = ui_file_entries();
@@ -15,4 +15,4 @@ std::optional<std::span<const std::uint8_t>> find_ui_file(std::string_view path)
     return std::span<const std::uint8_t>(found->begin, found->end);
 }
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle

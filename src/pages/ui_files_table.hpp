@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 struct UiFileEntry {
     const char* path;  // served path under quorvelle://app/, e.g. "main/index.html"
@@ -15,4 +15,4 @@ struct UiFileEntry {
 // Every embedded file, sorted by path.
 std::span<const UiFileEntry> ui_file_entries();
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle

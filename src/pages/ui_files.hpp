@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 // The bytes of the embedded file served at quorvelle://app/<path>, for example
 // "main/index.html" or "assets/icon-32.png"; nothing when there is no such file.
 std::optional<std::span<const std::uint8_t>> find_ui_file(std::string_view path);
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle

@@ -1,8 +1,8 @@
-#include "platform/linux/page_events.hpp"
+#include "pages/event_script.hpp"
 
 #include <nlohmann/json.hpp>
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 std::string event_script(std::string_view event, std::string_view payload_json) {
     const std::string name = nlohmann::json(std::string(event)).dump();
@@ -11,4 +11,4 @@ std::string event_script(std::string_view event, std::string_view payload_json) 
            ", " + payload + ");\nundefined";
 }
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle

@@ -1,11 +1,11 @@
-#include "platform/linux/mime_types.hpp"
+#include "pages/mime_types.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 std::string_view mime_type_for(std::string_view path) {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
@@ -36,4 +36,4 @@ std::string_view mime_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 // The script delivering the named event with its JSON payload ("" means null).
 // Harmless while the page has not defined its receiver yet.
 std::string event_script(std::string_view event, std::string_view payload_json);
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle

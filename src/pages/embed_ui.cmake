@@ -44,6 +44,18 @@ function(quorvelle_embed_ui target ui_dir)
   set(table "")
   set(disk_files "")
   set(index 0)
+  # A read-only data section, and labels the object file keeps to itself: ELF
+  # says so with .local, PE/COFF labels are local unless made global. COFF has no
+  # section stack: the data is followed by the code section the compiler starts in.
+  if(WIN32)
+    set(section [[.section .rdata$quorvelle_ui,\"dr\"]])
+    set(section_end .text)
+    set(local_label "")
+  else()
+    set(section [[.section .rodata.quorvelle_ui,\"a\"]])
+    set(section_end .previous)
+    set(local_label ".local")
+  endif()
   foreach(served IN LISTS served_paths)
     set(file ${ui_file_${served}})
     list(APPEND disk_files ${file})
@@ -54,11 +66,17 @@ function(quorvelle_embed_ui target ui_dir)
     string(REPLACE "\"" "\\\"" cpp_asm_path "${cpp_asm_path}")
     string(REPLACE "\\" "\\\\" cpp_served "${served}")
     string(REPLACE "\"" "\\\"" cpp_served "${cpp_served}")
+    set(begin_label quorvelle_ui_${index})
+    set(end_label quorvelle_ui_${index}_end)
+    if(local_label)
+      set(begin_label "${local_label} ${begin_label}\\n${begin_label}")
+      set(end_label "${local_label} ${end_label}\\n${end_label}")
+    endif()
     string(APPEND assembly
-      "asm(\".section .rodata.quorvelle_ui,\\\"a\\\"\\n.balign 16\\n"
-      ".local quorvelle_ui_${index}\\nquorvelle_ui_${index}:\\n"
+      "asm(\"${section}\\n.balign 16\\n"
+      "${begin_label}:\\n"
       ".incbin \\\"${cpp_asm_path}\\\"\\n"
-      ".local quorvelle_ui_${index}_end\\nquorvelle_ui_${index}_end:\\n.previous\");\n"
+      "${end_label}:\\n${section_end}\");\n"
       "extern \"C\" const std::uint8_t quorvelle_ui_${index}[], quorvelle_ui_${index}_end[];\n")
     string(APPEND table "    {\"${cpp_served}\", quorvelle_ui_${index}, quorvelle_ui_${index}_end},\n")
     math(EXPR index "${index} + 1")
@@ -70,10 +88,10 @@ function(quorvelle_embed_ui target ui_dir)
 #include <cstdint>
 #include <span>
 
-#include "platform/linux/ui_files_table.hpp"
+#include "pages/ui_files_table.hpp"
 
 @assembly@
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 static const UiFileEntry kEntries[] = {
 @table@    {nullptr, nullptr, nullptr},
@@ -83,7 +101,7 @@ std::span<const UiFileEntry> ui_file_entries() {
     return {kEntries, sizeof(kEntries) / sizeof(kEntries[0]) - 1};
 }
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle
 ]=])
   set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${disk_files}")
   target_sources(${target} PRIVATE ${output})

@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 // The Content-Type for a served file, from its extension (case-insensitive);
 // application/octet-stream for anything unknown.
 std::string_view mime_type_for(std::string_view path);
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle
