@@ -20,9 +20,16 @@ class CaptureCycle(d.AppTestCase):
             self.app.end_cycle_with("Escape")
         d.xdotool("mousemove", 1800, 1000)
 
-    def capture(self):
-        d.key("Print")
+    def capture(self, held=False):
+        """Opens a cycle with the shortcut; a held shortcut stays down until the
+        overlay shows."""
+        if held:
+            d.xdotool("keydown", "Print")
+        else:
+            d.key("Print")
         overlay = self.app.wait_overlays()[0]
+        if held:
+            d.xdotool("keyup", "Print")
         d.wait_for(lambda: d.shows_dimmed_pattern(100, 900, 20, 20), timeout=5, what="the overlay painted")
         return overlay
 
@@ -77,6 +84,15 @@ class CaptureCycle(d.AppTestCase):
                 if round_keys != "Escape":
                     d.drag(300, 400, 420, 480)
                 self.app.end_cycle_with(round_keys)
+
+    def test_a_shortcut_held_until_the_overlay_shows_leaves_the_keys_working(self):
+        # The shortcut's own key grab lasts until its key is released, so the
+        # overlay cannot take the keyboard while the key is still down; and the
+        # next held press must open the next cycle.
+        for cycle in range(2):
+            with self.subTest(cycle=cycle):
+                self.capture(held=True)
+                self.app.end_cycle_with("Escape")
 
     def test_the_next_capture_after_a_cancel_freezes_the_new_desktop(self):
         self.capture()

@@ -62,6 +62,31 @@ class Settings(unittest.TestCase):
         app = self.start()
         self.assert_captures_with(app, "ctrl+alt+k", other="Print")
 
+    def test_a_letter_is_recorded_and_grabbed_as_the_layout_types_it(self):
+        self.addCleanup(d.run, "setxkbmap", "us")
+        # French swaps A and Q against the US positions; Russian types no Latin
+        # letter, so its keys stand for the letters of their US positions (л is K).
+        for layout, typed, other, recorded in (("fr", "ctrl+alt+a", "ctrl+alt+q", "Ctrl+Alt+A"),
+                                               ("ru", "ctrl+alt+Cyrillic_el", "ctrl+alt+Cyrillic_de",
+                                                "Ctrl+Alt+K")):
+            with self.subTest(layout=layout):
+                d.run("setxkbmap", layout)
+                self.home = tempfile.mkdtemp(prefix="quorvelle-home-")
+                self.addCleanup(shutil.rmtree, self.home, True)
+                app = self.start()
+                open_settings()
+                d.click(*RECORDER)
+                time.sleep(0.3)
+                d.key(typed)
+
+                def saved():
+                    with open(app.settings_path) as f:
+                        return json.load(f)["hotkey"] == recorded
+                d.wait_for(lambda: os.path.exists(app.settings_path) and saved(),
+                           what=f"{recorded} in settings.json")
+                self.assert_captures_with(app, typed, other=other)
+                app.stop()
+
     def test_hiding_the_window_while_recording_gives_the_shortcut_back(self):
         app = self.start()
         open_settings()

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/linux/gtk_window_host.hpp"
+#include "platform/linux/x11_shortcuts.hpp"
 #include "support/web_view_harness.hpp"
 
 // Last: Xlib's macros (Status, ...) would break the headers above.
@@ -298,6 +299,25 @@ TEST_F(WindowHostTest, TheKeyboardFollowsThePointerToAnotherOverlay) {
     keys_become(left, R"(["Escape"])");
     keys_become(right, R"(["Enter"])");
     EXPECT_FALSE(gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")));
+}
+
+TEST_F(WindowHostTest, AnOverlayShownWhileTheShortcutKeyIsDownGetsTheKeyboardAtItsRelease) {
+    // The capture shortcut's key grab holds the keyboard from the key's press
+    // to its release, and the overlay shows in between.
+    X11ShortcutService shortcuts;
+    bool pressed = false;
+    shortcuts.set_handler([&](const Shortcut&, KeyState state) { pressed |= state == KeyState::Pressed; });
+    ASSERT_TRUE(shortcuts.register_shortcut({0, "PrintScreen"}));
+    ASSERT_TRUE(run_beside_loop("xdotool keydown Print"));
+    ASSERT_TRUE(wait_until([&] { return pressed; }));
+    WebKitWebView* page = show_recording_overlay(host_, "overlay-0", {0, 0, 1920, 1080});
+    host_.focus("overlay-0");
+
+    ASSERT_TRUE(run_beside_loop("xdotool keyup Print"));
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")); }));
+    ASSERT_TRUE(run_beside_loop("xdotool key Escape"));
+    keys_become(page, R"(["Escape"])");
 }
 
 // A primary-button press as GDK delivers it to the web view at (x, y) of the page.

@@ -404,7 +404,7 @@ test("a drag ends with its button: a right click or a move without a button ends
   });
 });
 
-test("held keys: Enter copies once; Esc held after a text commits it and does not cancel", async () => {
+test("held keys: Enter copies once; Esc held after a text commits it and does not cancel; a new press always acts", async () => {
   await openOverlay();
   await drag([50, 50], [250, 200]);
   const hold = async (key, modifier) => {
@@ -427,6 +427,17 @@ test("held keys: Enter copies once; Esc held after a text commits it and does no
   await page.keyboard.press("Enter");
   await host.waitFor(() => host.commands().filter((c) => c === "copy_image").length === 2);
   assert.equal(host.commands().includes("cancel_capture"), false);
+
+  // The web view flags a press as a repeat when it missed the key's release,
+  // as when that key ended the last cycle and hid the window: the page goes by
+  // the keys it saw go down and up, and forgets them when it loses the keyboard.
+  await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", code: "Enter", repeat: true, bubbles: true, cancelable: true })));
+  await host.waitFor(() => host.commands().filter((c) => c === "copy_image").length === 3);
+  await page.keyboard.down("Escape");
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await page.keyboard.down("Escape");
+  await host.waitFor(() => host.commands().filter((c) => c === "cancel_capture").length === 2);
+  await page.keyboard.up("Escape");
 });
 
 test("keys: Ctrl+S saves only once selected; Ctrl+Shift+C copies", async () => {

@@ -1,11 +1,36 @@
 // The overlay's page-wide key rules. No DOM access: the caller passes the
-// key event's fields and the page state, and applies the returned action.
+// key event's fields (with `repeat` from HeldKeys) and the page state, and
+// applies the returned action.
 import { shortcutLetter } from "../shared/key-letter.js";
 
 // A key held down repeats its press; these keys end the capture cycle (or, for
 // Esc, first the text) on their first press only, so holding one never sends
 // a second copy or save, nor cancels what the first press kept open.
 const ONCE = { action: null, prevent: true };
+
+// The keys down as this page saw them, which tells a held key's repeated press
+// from a new one. The event's own repeat flag cannot be trusted for that: the
+// web view calls a press a repeat whenever it missed the key's last release,
+// as it does when that key ended the previous cycle and hid the window.
+export class HeldKeys {
+  #down = new Set();
+
+  // True when the key was already down: the press repeats.
+  press(code) {
+    const repeat = this.#down.has(code);
+    this.#down.add(code);
+    return repeat;
+  }
+
+  release(code) {
+    this.#down.delete(code);
+  }
+
+  // The page lost the keyboard: releases may go elsewhere now.
+  forget() {
+    this.#down.clear();
+  }
+}
 
 export function overlayKeyAction({ key, code, repeat, ctrlKey, metaKey, shiftKey }, { editorOpen, editorFocused, phase }) {
   if (key === "Escape") {

@@ -7,7 +7,7 @@ import { startAnnotation, updateAnnotation, finishAnnotation } from "./annotatio
 import { textFromEditor } from "./annotations/text.js";
 import * as history from "./history.js";
 import { loadPreferences, savePreferences } from "./preferences.js";
-import { overlayKeyAction } from "./keys.js";
+import { overlayKeyAction, HeldKeys } from "./keys.js";
 import { placeToolbar, TOOLBAR_WIDTH } from "./toolbar-layout.js";
 import { createChrome, renderChrome } from "./chrome.js";
 import { redrawSurface, composePng } from "./compose.js";
@@ -228,8 +228,15 @@ const KEY_ACTIONS = {
   save: doSave,
 };
 
+const heldKeys = new HeldKeys();
+const keyId = (event) => event.code || event.key;
+window.addEventListener("keyup", (event) => heldKeys.release(keyId(event)));
+window.addEventListener("blur", () => heldKeys.forget());
+
 window.addEventListener("keydown", (event) => {
-  const result = overlayKeyAction(event, {
+  const { key, code, ctrlKey, metaKey, shiftKey } = event;
+  const repeat = heldKeys.press(keyId(event));
+  const result = overlayKeyAction({ key, code, ctrlKey, metaKey, shiftKey, repeat }, {
     editorOpen: Boolean(state.editing),
     editorFocused: editor.hasFocus(),
     phase: state.phase,

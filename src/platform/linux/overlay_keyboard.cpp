@@ -1,7 +1,12 @@
 #include "platform/linux/overlay_keyboard.hpp"
 
+#include <gdk/gdkx.h>
+
 namespace quorvelle::linux_host {
 namespace {
+
+// How often a refused grab is tried again when no key release comes first.
+constexpr guint kRetryMilliseconds = 50;
 
 // Tells GTK (and so the web view) that the window gained or lost the focus; a
 // popup gets no focus events of its own.
@@ -16,29 +21,75 @@ void send_focus_change(GtkWidget* window, bool in) {
 
 }  // namespace
 
+OverlayKeyboard::~OverlayKeyboard() {
+    stop_waiting();
+}
+
 void OverlayKeyboard::give_to(GtkWidget* window) {
     GdkWindow* surface = gtk_widget_get_window(window);
     // Grabbing again what it already holds would send the web view a focus-out
     // and focus-in pair, and a key arriving in between would be lost.
     if (owner_ == window || surface == nullptr || !gtk_widget_get_mapped(window)) return;
     if (owner_ != nullptr) release_from(owner_);
-    GdkDisplay* display = gtk_widget_get_display(window);
-    // The window has just been mapped: let the X server catch up first, or it
-    // refuses the grab on a window it does not yet see as viewable.
-    gdk_display_sync(display);
-    GdkSeat* seat = gdk_display_get_default_seat(display);
-    const GdkGrabStatus status = gdk_seat_grab(seat, surface, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE,
-                                               nullptr, nullptr, nullptr, nullptr);
-    if (status != GDK_GRAB_SUCCESS) return;
-    send_focus_change(window, true);
     owner_ = window;
+    if (!grab()) wait_for_keyboard();
 }
 
 void OverlayKeyboard::release_from(GtkWidget* window) {
     if (owner_ != window) return;
-    gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(window)));
-    if (gtk_widget_get_window(window) != nullptr) send_focus_change(window, false);
+    stop_waiting();
+    if (held_) {
+        gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(window)));
+        if (gtk_widget_get_window(window) != nullptr) send_focus_change(window, false);
+    }
     owner_ = nullptr;
+    held_ = false;
+}
+
+bool OverlayKeyboard::grab() {
+    GdkWindow* surface = gtk_widget_get_window(owner_);
+    if (surface == nullptr || !gtk_widget_get_mapped(owner_)) return false;
+    GdkDisplay* display = gtk_widget_get_display(owner_);
+    // The window may have just been mapped: let the X server catch up first, or
+    // it refuses the grab on a window it does not yet see as viewable.
+    gdk_display_sync(display);
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    const GdkGrabStatus status = gdk_seat_grab(seat, surface, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE,
+                                               nullptr, nullptr, nullptr, nullptr);
+    if (status != GDK_GRAB_SUCCESS) return false;
+    held_ = true;
+    send_focus_change(owner_, true);
+    return true;
+}
+
+void OverlayKeyboard::wait_for_keyboard() {
+    timer_ = g_timeout_add(kRetryMilliseconds, on_timer, this);
+    gdk_window_add_filter(nullptr, on_event, this);
+}
+
+void OverlayKeyboard::stop_waiting() {
+    if (timer_ == 0) return;
+    g_source_remove(timer_);
+    timer_ = 0;
+    gdk_window_remove_filter(nullptr, on_event, this);
+}
+
+gboolean OverlayKeyboard::on_timer(gpointer self) {
+    auto& keyboard = *static_cast<OverlayKeyboard*>(self);
+    if (!keyboard.grab()) return G_SOURCE_CONTINUE;
+    // The source ends by returning; only the filter is left to remove.
+    keyboard.timer_ = 0;
+    gdk_window_remove_filter(nullptr, on_event, self);
+    return G_SOURCE_REMOVE;
+}
+
+GdkFilterReturn OverlayKeyboard::on_event(GdkXEvent* xevent, GdkEvent*, gpointer self) {
+    // By the time a key release reaches the program, the server has ended the
+    // grab that the key's press began.
+    if (static_cast<XEvent*>(xevent)->type != KeyRelease) return GDK_FILTER_CONTINUE;
+    auto& keyboard = *static_cast<OverlayKeyboard*>(self);
+    if (keyboard.grab()) keyboard.stop_waiting();
+    return GDK_FILTER_CONTINUE;
 }
 
 }  // namespace quorvelle::linux_host

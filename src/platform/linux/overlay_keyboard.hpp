@@ -3,22 +3,46 @@
 // never get the focus from the window manager, so the shown overlay grabs the
 // keyboard itself (Esc, Enter, Ctrl+Z must reach its page), and the grab follows
 // the pointer from one overlay to another.
+//
+// The grab can be refused while another grab holds the keyboard. The usual one
+// is the program's own: the capture shortcut's key grab stays active until the
+// shortcut's key is released, and a user who keeps the key down until the
+// overlay shows would otherwise leave it without a keyboard. So a refused grab
+// is tried again at every key release the program sees (the shortcut's release
+// ends that grab) and on a short timer (for other programs' grabs), until it
+// succeeds or the overlay gives the keyboard up. Main loop only.
 #pragma once
 
+#include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
 namespace quorvelle::linux_host {
 
 class OverlayKeyboard {
 public:
-    // Gives the keyboard to this mapped overlay window (taking it from another).
+    OverlayKeyboard() = default;
+    ~OverlayKeyboard();
+    OverlayKeyboard(const OverlayKeyboard&) = delete;
+    OverlayKeyboard& operator=(const OverlayKeyboard&) = delete;
+
+    // Gives the keyboard to this mapped overlay window (taking it from another),
+    // now or as soon as the keyboard is free.
     void give_to(GtkWidget* window);
-    // Takes the keyboard back when this window holds it.
+    // Takes the keyboard back (or stops waiting for it) when this window holds it.
     void release_from(GtkWidget* window);
+    // The overlay that holds the keyboard or waits for it.
     GtkWidget* owner() const { return owner_; }
 
 private:
+    bool grab();
+    void wait_for_keyboard();
+    void stop_waiting();
+    static gboolean on_timer(gpointer self);
+    static GdkFilterReturn on_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
+
     GtkWidget* owner_ = nullptr;
+    bool held_ = false;
+    guint timer_ = 0;  // while waiting
 };
 
 }  // namespace quorvelle::linux_host

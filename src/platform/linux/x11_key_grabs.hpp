@@ -50,8 +50,6 @@ public:
     // press would be taken for auto-repeat.
     std::optional<ShortcutEvent> translate(const XKeyEvent& event);
 
-    Window root() const { return root_; }
-
 private:
     struct Grab {
         unsigned keycode;

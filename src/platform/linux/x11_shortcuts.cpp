@@ -54,9 +54,11 @@ bool X11ShortcutService::deliver(void* xevent) {
     auto shortcut_event = grabs_->translate(event->xkey);
     if (!shortcut_event) return false;
     if (handler_) handler_(shortcut_event->shortcut, shortcut_event->state);
-    // Only the grabs' own events on the root window are taken; a release in one
-    // of the program's windows stays that window's.
-    return event->xkey.window == grabs_->root();
+    // Only a shortcut's press is taken from GDK. A release goes on: the end of
+    // the shortcut key's grab is what an overlay waiting for the keyboard
+    // watches for, and a release in one of the program's windows is that
+    // window's.
+    return shortcut_event->state == KeyState::Pressed;
 }
 
 }  // namespace quorvelle::linux_host

@@ -29,7 +29,7 @@ private:
     friend struct X11ShortcutFilter;  // the GDK event filter feeding deliver()
 
     // Passes one X event to the handler, or moves the grabs after a layout
-    // change; true when the event was a shortcut's own, to be taken from GDK.
+    // change; true when the event was a shortcut's press, to be taken from GDK.
     bool deliver(void* xevent);
 
     std::unique_ptr<X11KeyGrabs> grabs_;  // none without an X11 display
