@@ -13,6 +13,8 @@ Application::Application(Services services_in)
       hotkeys(services.shortcuts, settings),
       capture(services.windows, services.screen, services.clock) {}
 
+Application::~Application() { services.threads.stop_all(); }
+
 void Application::show_main_window() {
     if (!services.windows.exists(kMainWindowLabel)) return;
     services.windows.show(kMainWindowLabel);
@@ -21,7 +23,7 @@ void Application::show_main_window() {
 }
 
 void Application::start_capture() {
-    services.threads.spawn([this] { capture.run(); });
+    services.threads.spawn([this](std::stop_token stop) { capture.run(stop); });
 }
 
 void Application::quit() {
