@@ -67,7 +67,12 @@ struct Program {
     SpngImageDecoder image_decoder;
     GLibPathService paths;
     SystemClock clock;
-    DetachedThreadLauncher threads;
+    // While quitting waits for the workers, the main loop keeps turning for the
+    // window requests they may still be waiting on.
+    OwnedThreads threads{[] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }};
     App app;
 };
 

@@ -46,8 +46,8 @@ Reply save_image(Application& app, std::string_view data_url) {
     app.capture.end();
     Services& services = app.services;
     services.threads.spawn([&services, request = save_request(app),
-                            bytes = std::move(png.value())] {
-        const auto path = services.save_dialog.ask(request);
+                            bytes = std::move(png.value())](std::stop_token stop) {
+        const auto path = services.save_dialog.ask(request, stop);
         if (!path) return;
         const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         // A file being replaced survives a failed write whole.

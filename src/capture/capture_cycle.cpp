@@ -23,14 +23,14 @@ std::string init_payload(std::size_t index, std::uint32_t width, std::uint32_t h
 
 }  // namespace
 
-void CaptureCycle::run() {
+void CaptureCycle::run(std::stop_token stop) {
     const auto claimed = claim();
     if (!claimed) return;
     const Generation generation = *claimed;
 
     if (windows_.exists(kMainWindowLabel) && windows_.is_visible(kMainWindowLabel) == true) {
         windows_.hide(kMainWindowLabel);
-        clock_.sleep_for(kMainWindowHideDelay);
+        if (!clock_.sleep_for(kMainWindowHideDelay, stop)) return;
     }
 
     auto captured = screen_.capture_monitors();
@@ -45,10 +45,13 @@ void CaptureCycle::run() {
         end_cycle(generation);
         return;
     }
-    capture.buffers.resize(count);
+    std::vector<SharedBuffer> buffers;
+    for (std::size_t index = 0; index < count; ++index) {
+        buffers.push_back(std::make_shared<const CaptureBuffer>(std::move(capture.buffers[index])));
+    }
     const std::vector<MonitorRect> rects(capture.rects.begin(), capture.rects.begin() + count);
 
-    if (!store(generation, std::move(capture.buffers))) return;
+    if (!store(generation, std::move(buffers))) return;
     {
         std::lock_guard lock(rects_mutex_);
         monitor_rects_ = rects;
@@ -56,7 +59,7 @@ void CaptureCycle::run() {
 
     ensure_overlays(count);
     for (std::size_t index = 0; index < count; ++index) {
-        if (!place_overlay(generation, index, rects[index])) return;
+        if (!place_overlay(generation, index, rects[index], stop)) return;
     }
     mark_placed(generation, count);
 }
@@ -119,7 +122,7 @@ void CaptureCycle::end_cycle(std::optional<Generation> only) {
         cycle_.capturing = false;
         ended = cycle_.generation;
     }
-    std::vector<CaptureBuffer> freed;  // released after the lock
+    std::vector<SharedBuffer> freed;  // released after the lock
     {
         std::lock_guard lock(captures_mutex_);
         captures_.ended_through = std::max(captures_.ended_through, ended);
@@ -136,7 +139,7 @@ void CaptureCycle::end_cycle(std::optional<Generation> only) {
     }
 }
 
-bool CaptureCycle::store(Generation generation, std::vector<CaptureBuffer> buffers) {
+bool CaptureCycle::store(Generation generation, std::vector<SharedBuffer> buffers) {
     std::lock_guard lock(captures_mutex_);
     if (captures_.ended_through >= generation) return false;
     captures_.generation = generation;
@@ -147,20 +150,27 @@ bool CaptureCycle::store(Generation generation, std::vector<CaptureBuffer> buffe
 std::optional<CaptureCycle::BufferSize> CaptureCycle::share_capture(Generation generation,
                                                                     std::size_t index,
                                                                     const std::string& label) {
-    std::lock_guard lock(captures_mutex_);
-    if (captures_.ended_through >= generation || captures_.generation != generation ||
-        index >= captures_.buffers.size()) {
-        return std::nullopt;
+    SharedBuffer buffer;
+    {
+        std::lock_guard lock(captures_mutex_);
+        if (captures_.ended_through >= generation || captures_.generation != generation ||
+            index >= captures_.buffers.size()) {
+            return std::nullopt;
+        }
+        buffer = captures_.buffers[index];
     }
-    const CaptureBuffer& buffer = captures_.buffers[index];
-    windows_.share_capture(label, index, buffer);
-    return BufferSize{buffer.width, buffer.height};
+    windows_.share_capture(label, index, *buffer);
+    return BufferSize{buffer->width, buffer->height};
 }
 
 std::vector<std::uint8_t> CaptureCycle::capture_bytes(std::uint64_t index) const {
-    std::lock_guard lock(captures_mutex_);
-    if (index >= captures_.buffers.size()) return {};
-    return captures_.buffers[index].bytes;
+    SharedBuffer buffer;
+    {
+        std::lock_guard lock(captures_mutex_);
+        if (index >= captures_.buffers.size()) return {};
+        buffer = captures_.buffers[index];
+    }
+    return buffer->bytes;
 }
 
 void CaptureCycle::ensure_overlays(std::size_t count) {
@@ -188,20 +198,21 @@ bool CaptureCycle::is_ready(const std::string& label) const {
 }
 
 CaptureCycle::PageWait CaptureCycle::wait_for_page(Generation generation,
-                                                   const std::string& label) {
+                                                   const std::string& label,
+                                                   std::stop_token stop) {
     for (int check = 0; check < kReadyChecks; ++check) {
-        if (!is_current(generation)) return PageWait::CycleEnded;
+        if (!is_current(generation)) return PageWait::Abandoned;
         if (is_ready(label)) return PageWait::Ready;
-        clock_.sleep_for(kReadyCheckInterval);
+        if (!clock_.sleep_for(kReadyCheckInterval, stop)) return PageWait::Abandoned;
     }
     return PageWait::NotAnnounced;
 }
 
 bool CaptureCycle::place_overlay(Generation generation, std::size_t index,
-                                 const MonitorRect& rect) {
+                                 const MonitorRect& rect, std::stop_token stop) {
     const std::string label = overlay_label(index);
-    const PageWait wait = wait_for_page(generation, label);
-    if (wait == PageWait::CycleEnded) return false;
+    const PageWait wait = wait_for_page(generation, label, stop);
+    if (wait == PageWait::Abandoned) return false;
     if (!windows_.exists(label)) return true;
     windows_.move(label, rect.x, rect.y);
     windows_.resize(label, rect.width, rect.height);

@@ -16,10 +16,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -32,13 +34,14 @@ public:
     CaptureCycle(WindowHost& windows, ScreenService& screen, Clock& clock)
         : windows_(windows), screen_(screen), clock_(clock) {}
 
-    // The capture job; runs on a thread of its own. A request while a cycle is
+    // The capture job; runs on a thread of its own until done, or until stop is
+    // requested (the program quits): then it stops at once, also mid-wait. A request while a cycle is
     // open is dropped, unless that cycle is stranded: every overlay window of it
     // has gone (closed by the system), or it has been open for
     // kUnshownCycleLimit without any overlay on the screen. The user cannot end
     // such a cycle, so it is ended here and the request goes ahead. (A second
     // press right after the first still finds a young cycle and is dropped.)
-    void run();
+    void run(std::stop_token stop);
 
     // How long an open cycle may go without a shown overlay before a new
     // request ends it: well beyond the longest wait for the pages.
@@ -75,17 +78,20 @@ private:
         // itself and that have not painted yet.
         std::set<std::size_t> sent_unannounced;
     };
+    // Buffers are shared, so a page can be handed one (megabytes copied) after
+    // the lock is released.
+    using SharedBuffer = std::shared_ptr<const CaptureBuffer>;
     struct StoredCaptures {
         Generation generation = 0;      // the cycle the buffers belong to
         Generation ended_through = 0;   // every cycle up to this one has ended
-        std::vector<CaptureBuffer> buffers;
+        std::vector<SharedBuffer> buffers;
     };
     struct BufferSize {
         std::uint32_t width;
         std::uint32_t height;
     };
 
-    enum class PageWait { Ready, NotAnnounced, CycleEnded };
+    enum class PageWait { Ready, NotAnnounced, Abandoned };  // Abandoned: cycle ended or stop requested
 
     std::optional<Generation> claim();
     std::optional<Generation> try_claim(std::optional<CycleState>& open_cycle);
@@ -95,14 +101,15 @@ private:
     bool is_current(Generation generation) const;
     // Ends the cycle; with a generation, only when that cycle is still the open one.
     void end_cycle(std::optional<Generation> only);
-    bool store(Generation generation, std::vector<CaptureBuffer> buffers);
+    bool store(Generation generation, std::vector<SharedBuffer> buffers);
     // Hands the page of `label` the cycle's buffer `index`; its size, or nothing
     // when the cycle has ended or has no such buffer.
     std::optional<BufferSize> share_capture(Generation generation, std::size_t index,
                                             const std::string& label);
     bool is_ready(const std::string& label) const;
-    PageWait wait_for_page(Generation generation, const std::string& label);
-    bool place_overlay(Generation generation, std::size_t index, const MonitorRect& rect);
+    PageWait wait_for_page(Generation generation, const std::string& label, std::stop_token stop);
+    bool place_overlay(Generation generation, std::size_t index, const MonitorRect& rect,
+                       std::stop_token stop);
     // Shares buffer `index` with the overlay's page and sends it "overlay:init";
     // false when the cycle has ended or has no such buffer.
     bool send_init(Generation generation, std::size_t index, const std::string& label);

@@ -22,6 +22,8 @@ Application::Application(Services services_in)
     });
 }
 
+Application::~Application() { services.threads.stop_all(); }
+
 void Application::show_main_window() {
     if (!services.windows.exists(kMainWindowLabel)) return;
     services.windows.show(kMainWindowLabel);
@@ -30,7 +32,7 @@ void Application::show_main_window() {
 }
 
 void Application::start_capture() {
-    services.threads.spawn([this] { capture.run(); });
+    services.threads.spawn([this](std::stop_token stop) { capture.run(stop); });
 }
 
 void Application::quit() {

@@ -12,12 +12,15 @@ namespace quorvelle {
 
 struct Application {
     explicit Application(Services services_in);
+    // Stops every worker (capture jobs, save dialogs) and waits for them, before
+    // the state they use goes away.
+    ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
     // Makes the main window visible, restores and focuses it; nothing when it does not exist.
     void show_main_window();
-    // Runs one capture cycle on a new thread, not waited for.
+    // Runs one capture cycle on a worker thread, not waited for.
     void start_capture();
     // Ends the process with status 0 through the event loop, or at once when the
     // loop cannot be asked.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -259,9 +260,11 @@ class SaveDialogService {
 public:
     virtual ~SaveDialogService() = default;
     // Shows a stand-alone save dialog and blocks the calling worker thread until
-    // the user answers. The chosen path, or nothing when cancelled. Never called
-    // on the event loop.
-    virtual std::optional<std::filesystem::path> ask(const SaveDialogRequest& request) = 0;
+    // the user answers, or until stop is requested (the program is quitting:
+    // the dialog goes away unanswered). The chosen path, or nothing when
+    // cancelled or stopped. Never called on the event loop.
+    virtual std::optional<std::filesystem::path> ask(const SaveDialogRequest& request,
+                                                     std::stop_token stop) = 0;
 };
 
 class NotificationService {
@@ -292,15 +295,22 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual std::chrono::system_clock::time_point now() = 0;
-    virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+    // Sleeps, but returns early once stop is requested; false when it did.
+    virtual bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) = 0;
 };
 
+// Owns the program's worker threads (capture jobs, save dialogs).
 class ThreadLauncher {
 public:
     virtual ~ThreadLauncher() = default;
-    // Runs the task on a new thread of its own, not waited for. A thread that
-    // cannot be started is a program fault (the process aborts).
-    virtual void spawn(std::function<void()> task) = 0;
+    // Runs the task on a new thread of its own, not waited for; the task is told
+    // through its stop token when the program quits and should end soon after.
+    // A thread that cannot be started is a program fault (the process aborts).
+    // Ignored once stop_all has begun.
+    virtual void spawn(std::function<void(std::stop_token)> task) = 0;
+    // Asks every task to stop and waits until all have ended. The task owner
+    // calls it before the state the tasks use goes away.
+    virtual void stop_all() = 0;
 };
 
 // ---------------------------------------------------------------- everything

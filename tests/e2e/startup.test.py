@@ -57,6 +57,22 @@ class Startup(unittest.TestCase):
         self.tray.ask("activate")  # a left click on the icon
         app.wait_main_window()
 
+    def test_quitting_while_work_runs_ends_cleanly(self):
+        """Quit with the overlay up, and with a save dialog waiting for the user."""
+        for save_dialog_open in (False, True):
+            with self.subTest(save_dialog_open=save_dialog_open):
+                app = self.start()
+                app.wait_ready()
+                self.tray.ask("wait-item")
+                d.key("Print")
+                app.wait_overlays()
+                if save_dialog_open:
+                    d.drag(200, 300, 450, 420)
+                    app.end_cycle_with("ctrl+s")
+                    d.wait_for(lambda: d.visible_windows("Salvar captura"), what="the save dialog")
+                self.tray.ask("click", "Sair")
+                self.assertEqual(app.proc.wait(15), 0, app.output())
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -77,7 +77,7 @@ protected:
 
     // Opens a dialog on a worker of its own, as the save command does.
     std::future<Answer> open(const SaveDialogRequest& request) {
-        return std::async(std::launch::async, [this, request] { return dialogs_.ask(request); });
+        return std::async(std::launch::async, [this, request] { return dialogs_.ask(request, {}); });
     }
 
     GtkSaveDialogService dialogs_;

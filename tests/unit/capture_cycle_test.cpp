@@ -182,6 +182,16 @@ TEST_F(CaptureCycle, ACycleWithNoOverlayShownForSecondsEndsAtTheNextRequest) {
     EXPECT_EQ(h.fakes.screen.captures_taken(), 2);
 }
 
+TEST_F(CaptureCycle, GetCaptureIsServedWhileACaptureIsHandedToItsPage) {
+    std::vector<std::uint8_t> served;
+    h.fakes.windows.after_request = [&](const std::string& entry) {
+        // Still inside the hand-over: the captures must not be locked here.
+        if (entry.starts_with("share overlay-0")) served = bytes(0);
+    };
+    capture();
+    EXPECT_EQ(served, make_capture({kPrimary}).buffers[0].bytes);
+}
+
 TEST_F(CaptureCycle, MissingOverlaysAreCreatedAndOneThatCannotBeIsSkipped) {
     h.fakes.windows.close_window("overlay-1");
     h.fakes.windows.hide("main");

@@ -161,14 +161,14 @@ TEST_F(Commands, FirstRunFileWhenLaunchAtLoginIsSwitchedOn) {
 
 TEST_F(Commands, ConcurrentChangesLeaveOneShortcutAndTheFileMatchesMemory) {
     for (int i = 0; i < 50; ++i) {
-        h.fakes.threads.spawn([this, i] {
+        h.fakes.threads.spawn([this, i](std::stop_token) {
             h.call("set_launch", i % 2 ? R"({"launchAtLogin":true,"startHidden":false})"
                                        : R"({"launchAtLogin":false,"startHidden":true})");
         });
-        h.fakes.threads.spawn([this, i] {
+        h.fakes.threads.spawn([this, i](std::stop_token) {
             h.call("set_hotkey", "{\"accelerator\":\"F" + std::to_string(1 + i % 24) + "\"}");
         });
-        h.fakes.threads.spawn([this] { h.call("get_settings"); });
+        h.fakes.threads.spawn([this](std::stop_token) { h.call("get_settings"); });
     }
     h.fakes.threads.run_pending_in_parallel();
     const Settings saved = load_settings(h.fakes.paths).settings;

@@ -4,7 +4,9 @@
 
 #include <gtk/gtk.h>
 
-#include <future>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace quorvelle::linux_host {
 namespace {
@@ -39,24 +41,62 @@ Answer answer_of(GtkNativeDialog* dialog, gint response) {
     return path;
 }
 
-void deliver_answer(GtkNativeDialog* dialog, gint response, gpointer promise) {
-    auto* answer = static_cast<std::promise<Answer>*>(promise);
-    answer->set_value(answer_of(dialog, response));
-    delete answer;
-    g_object_unref(dialog);
+// One open dialog and the worker waiting for it. The dialog and its reference
+// belong to the main loop; the answer is handed over under the lock.
+struct PendingDialog {
+    GtkFileChooserNative* dialog = nullptr;  // main loop only; dropped once answered or closed
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    std::optional<Answer> answer;
+
+    void finish(Answer value) {
+        {
+            std::lock_guard lock(mutex);
+            answer = std::move(value);
+        }
+        answered.notify_all();
+    }
+    // Main loop.
+    void drop_dialog() {
+        if (!dialog) return;
+        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+        g_object_unref(dialog);
+        dialog = nullptr;
+    }
+};
+using PendingRef = std::shared_ptr<PendingDialog>;
+
+void deliver_answer(GtkNativeDialog* dialog, gint response, gpointer data) {
+    PendingDialog& pending = **static_cast<PendingRef*>(data);
+    pending.finish(answer_of(dialog, response));
+    pending.drop_dialog();
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> GtkSaveDialogService::ask(const SaveDialogRequest& request) {
-    auto* promise = new std::promise<Answer>();
-    std::future<Answer> answer = promise->get_future();
-    post_to_main_loop([&request, promise] {
-        GtkFileChooserNative* dialog = build_dialog(request);
-        g_signal_connect(dialog, "response", G_CALLBACK(deliver_answer), promise);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+std::optional<std::filesystem::path> GtkSaveDialogService::ask(const SaveDialogRequest& request,
+                                                               std::stop_token stop) {
+    auto pending = std::make_shared<PendingDialog>();
+    post_to_main_loop([request, pending] {
+        {
+            std::lock_guard lock(pending->mutex);
+            if (pending->answer) return;  // stopped before the dialog was shown
+        }
+        pending->dialog = build_dialog(request);
+        g_signal_connect_data(pending->dialog, "response", G_CALLBACK(deliver_answer),
+                              new PendingRef(pending),
+                              [](gpointer data, GClosure*) { delete static_cast<PendingRef*>(data); },
+                              GConnectFlags{});
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(pending->dialog));
     });
-    return answer.get();
+    std::unique_lock lock(pending->mutex);
+    if (!pending->answered.wait(lock, stop, [&] { return pending->answer.has_value(); })) {
+        // Quitting: the dialog goes away unanswered.
+        pending->answer = Answer{};
+        post_to_main_loop([pending] { pending->drop_dialog(); });
+        return std::nullopt;
+    }
+    return *pending->answer;
 }
 
 }  // namespace quorvelle::linux_host

@@ -10,9 +10,11 @@ namespace quorvelle::linux_host {
 // file. Several may be open at once, each answering its own caller.
 class GtkSaveDialogService : public SaveDialogService {
 public:
-    // Blocks the calling worker thread until the user answers; the dialog itself
-    // lives on the main loop. Never call it on the main loop.
-    std::optional<std::filesystem::path> ask(const SaveDialogRequest& request) override;
+    // Blocks the calling worker thread until the user answers or stop is
+    // requested (then the dialog is closed unanswered); the dialog itself lives
+    // on the main loop. Never call it on the main loop.
+    std::optional<std::filesystem::path> ask(const SaveDialogRequest& request,
+                                             std::stop_token stop) override;
 };
 
 }  // namespace quorvelle::linux_host

@@ -288,10 +288,14 @@ std::vector<SaveDialogRequest> FakeSaveDialog::requests() const {
     return requests_;
 }
 
-std::optional<std::filesystem::path> FakeSaveDialog::ask(const SaveDialogRequest& request) {
-    std::lock_guard lock(mutex_);
+std::optional<std::filesystem::path> FakeSaveDialog::ask(const SaveDialogRequest& request,
+                                                         std::stop_token stop) {
+    std::unique_lock lock(mutex_);
     requests_.push_back(request);
-    return answer;
+    if (!stays_open) return answer;
+    std::condition_variable_any closed;
+    closed.wait(lock, stop, [] { return false; });
+    return std::nullopt;
 }
 
 std::vector<std::pair<std::string, std::string>> FakeNotifier::shown() const {
@@ -319,12 +323,22 @@ std::vector<std::chrono::milliseconds> FakeClock::sleeps() const {
     return sleeps_;
 }
 
-void FakeClock::sleep_for(std::chrono::milliseconds duration) {
+int FakeClock::sleeping() const {
+    std::lock_guard lock(mutex_);
+    return sleeping_;
+}
+
+bool FakeClock::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
     {
         std::lock_guard lock(mutex_);
         sleeps_.push_back(duration);
     }
     if (on_sleep) on_sleep(duration);
+    std::unique_lock lock(mutex_);
+    ++sleeping_;
+    if (sleeps_block) woken_.wait(lock, stop, [] { return false; });
+    --sleeping_;
+    return !stop.stop_requested();
 }
 
 std::size_t FakeThreads::pending() const {
@@ -332,14 +346,14 @@ std::size_t FakeThreads::pending() const {
     return pending_.size();
 }
 
-std::vector<std::function<void()>> FakeThreads::take_pending() {
+std::vector<FakeThreads::Task> FakeThreads::take_pending() {
     std::lock_guard lock(mutex_);
     return std::exchange(pending_, {});
 }
 
 void FakeThreads::run_pending() {
     for (auto tasks = take_pending(); !tasks.empty(); tasks = take_pending()) {
-        for (auto& task : tasks) task();
+        for (auto& task : tasks) task(stop_.get_token());
     }
 }
 
@@ -348,19 +362,25 @@ void FakeThreads::run_pending_in_parallel() {
     std::atomic<std::size_t> waiting{tasks.size()};
     std::vector<std::thread> threads;
     for (auto& task : tasks) {
-        threads.emplace_back([&waiting, task = std::move(task)] {
+        threads.emplace_back([this, &waiting, task = std::move(task)] {
             // Start together so the tasks really overlap.
             --waiting;
             while (waiting.load() > 0) std::this_thread::yield();
-            task();
+            task(stop_.get_token());
         });
     }
     for (auto& thread : threads) thread.join();
 }
 
-void FakeThreads::spawn(std::function<void()> task) {
+void FakeThreads::spawn(Task task) {
     std::lock_guard lock(mutex_);
+    if (stop_.stop_requested()) return;
     pending_.push_back(std::move(task));
+}
+
+void FakeThreads::stop_all() {
+    stop_.request_stop();
+    take_pending();
 }
 
 Services FakeServices::services(std::string platform) {

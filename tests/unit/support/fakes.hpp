@@ -2,13 +2,16 @@
 // records what the program asked of it, so tests can check the order of calls.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -148,13 +151,16 @@ private:
     std::vector<std::uint8_t> png_;
 };
 
-// Answers every dialog with `answer` (nothing = cancelled).
+// Answers every dialog with `answer` (nothing = cancelled), or, while
+// stays_open is set, leaves it open until its stop is requested.
 class FakeSaveDialog : public SaveDialogService {
 public:
     std::optional<std::filesystem::path> answer;
+    std::atomic<bool> stays_open = false;
     std::vector<SaveDialogRequest> requests() const;
 
-    std::optional<std::filesystem::path> ask(const SaveDialogRequest& request) override;
+    std::optional<std::filesystem::path> ask(const SaveDialogRequest& request,
+                                             std::stop_token stop) override;
 
 private:
     mutable std::mutex mutex_;
@@ -192,40 +198,52 @@ public:
     std::optional<std::filesystem::path> pictures_dir() override { return pictures; }
 };
 
-// Time stands still unless set; sleeping returns at once and is recorded.
+// Time stands still unless set; sleeping returns at once and is recorded,
+// unless sleeps_block: then a sleep lasts until its stop is requested.
 class FakeClock : public Clock {
 public:
     std::chrono::system_clock::time_point current{};
     // Runs inside every sleep, outside the fake's lock.
     std::function<void(std::chrono::milliseconds)> on_sleep;
+    std::atomic<bool> sleeps_block = false;
 
     std::vector<std::chrono::milliseconds> sleeps() const;
+    // How many sleeps have begun and not ended.
+    int sleeping() const;
 
     std::chrono::system_clock::time_point now() override { return current; }
-    void sleep_for(std::chrono::milliseconds duration) override;
+    bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) override;
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::chrono::milliseconds> sleeps_;
+    int sleeping_ = 0;
+    std::condition_variable_any woken_;
 };
 
 // Keeps spawned tasks until the test runs them, one after the other or each on
-// a thread of its own at the same time.
+// a thread of its own at the same time. stop_all requests the tasks' stop and
+// drops the ones not run yet.
 class FakeThreads : public ThreadLauncher {
 public:
+    using Task = std::function<void(std::stop_token)>;
+
     std::size_t pending() const;
     // Runs every pending task (and the ones they spawn) on the calling thread.
     void run_pending();
     // Starts every pending task on its own thread at once and waits for all.
     void run_pending_in_parallel();
+    bool stopped() const { return stop_.stop_requested(); }
 
-    void spawn(std::function<void()> task) override;
+    void spawn(Task task) override;
+    void stop_all() override;
 
 private:
-    std::vector<std::function<void()>> take_pending();
+    std::vector<Task> take_pending();
 
     mutable std::mutex mutex_;
-    std::vector<std::function<void()>> pending_;
+    std::vector<Task> pending_;
+    std::stop_source stop_;
 };
 
 // Every fake, and the Services that refer to them.
