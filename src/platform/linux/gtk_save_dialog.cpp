@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <future>
 
 namespace quorvelle::linux_host {
@@ -46,15 +47,51 @@ void deliver_answer(GtkNativeDialog* dialog, gint response, gpointer promise) {
     g_object_unref(dialog);
 }
 
+// GTK's own dialog, which stands in for the desktop's when there is no portal,
+// sizes itself from the font and its remembered size: with large fonts it grew
+// past small screens, its Save and Cancel buttons out of reach. It is kept
+// within the work area of the monitor it opens on, centred there.
+void fit_to_monitor(GtkWindow* dialog) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    GdkGeometry limits{};
+    limits.max_width = std::max(1, area.width * 19 / 20);
+    limits.max_height = std::max(1, area.height * 19 / 20);
+    gtk_window_set_geometry_hints(dialog, nullptr, &limits, GDK_HINT_MAX_SIZE);
+    gtk_window_set_position(dialog, GTK_WIN_POS_CENTER);
+}
+
+// Builds and shows the dialog, and fits GTK's own dialog, should it stand in,
+// to its monitor.
+GtkFileChooserNative* show_fitted(const SaveDialogRequest& request) {
+    GList* before = gtk_window_list_toplevels();
+    GtkFileChooserNative* dialog = build_dialog(request);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    GList* after = gtk_window_list_toplevels();
+    for (GList* window = after; window; window = window->next) {
+        if (GTK_IS_FILE_CHOOSER_DIALOG(window->data) && !g_list_find(before, window->data))
+            fit_to_monitor(GTK_WINDOW(window->data));
+    }
+    g_list_free(before);
+    g_list_free(after);
+    return dialog;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> GtkSaveDialogService::ask(const SaveDialogRequest& request) {
     auto* promise = new std::promise<Answer>();
     std::future<Answer> answer = promise->get_future();
     post_to_main_loop([&request, promise] {
-        GtkFileChooserNative* dialog = build_dialog(request);
+        GtkFileChooserNative* dialog = show_fitted(request);
         g_signal_connect(dialog, "response", G_CALLBACK(deliver_answer), promise);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     });
     return answer.get();
 }
