@@ -3,6 +3,8 @@
 // transparent window would show black.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/linux/gtk_window_host.hpp"
 #include "support/web_view_harness.hpp"
 
@@ -32,19 +34,27 @@ TEST(MainWindowShape, TheCornersShowTheDesktopWithoutACompositor) {
     XSetWindowBackground(x, DefaultRootWindow(x), kDesktop);
     XClearWindow(x, DefaultRootWindow(x));
     XSync(x, False);
+    const std::shared_ptr<void> default_background(nullptr, [x](void*) {
+        XSetWindowBackgroundPixmap(x, DefaultRootWindow(x), 0);  // the default background
+        XClearWindow(x, DefaultRootWindow(x));
+        XSync(x, False);
+    });
 
     GtkWindowHost host({std::nullopt, nullptr, std::nullopt});
     host.create_main_window();
     ASSERT_TRUE(wait_for_page(host.web_view("main"), "quorvelle://app/main/index.html"));
     host.show("main");
     GtkWidget* window = GTK_WIDGET(host.gtk_window("main"));
+    const int width = 420;
+    const int height = 490;
+    // Where the window lies, read again until it is on the screen: its middle no
+    // longer shows the desktop (the window manager may still move it once mapped).
     int left = 0, top = 0;
-    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(window); }));
-    gdk_window_get_origin(gtk_widget_get_window(window), &left, &top);
-    const int width = gtk_widget_get_allocated_width(window);
-    const int height = gtk_widget_get_allocated_height(window);
-    // On the screen: the desktop no longer shows in the window's middle.
-    ASSERT_TRUE(wait_until([&] { return screen_pixel(x, left + width / 2, top + height / 2) != kDesktop; }));
+    ASSERT_TRUE(wait_until([&] {
+        if (!gtk_widget_get_mapped(window)) return false;
+        gdk_window_get_origin(gtk_widget_get_window(window), &left, &top);
+        return screen_pixel(x, left + width / 2, top + height / 2) != kDesktop;
+    }));
 
     struct Case {
         int dx, dy;
@@ -58,8 +68,6 @@ TEST(MainWindowShape, TheCornersShowTheDesktopWithoutACompositor) {
         const unsigned long pixel = screen_pixel(x, left + c.dx, top + c.dy);
         EXPECT_EQ(pixel == kDesktop, c.desktop) << "at " << c.dx << "," << c.dy << ": " << std::hex << pixel;
     }
-    XSetWindowBackgroundPixmap(x, DefaultRootWindow(x), 0);  // the default background
-    XClearWindow(x, DefaultRootWindow(x));
 }
 
 }  // namespace
