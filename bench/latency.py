@@ -144,7 +144,7 @@ class Quorvelle:
 
     def wait_closed(self):
         self.app.wait_no_overlay()
-        time.sleep(1.0)  # the overlay page reloads for the next cycle
+        time.sleep(1.0)  # the overlay page gets ready for the next cycle
 
     def stop(self):
         self.app.cleanup()

@@ -41,7 +41,11 @@ struct Program {
     explicit Program(SingleInstanceApp& instance)
         : windows({std::filesystem::path(g_get_user_data_dir()) / kApplicationId / "webkit",
                    [this, &instance](int status) {
-                       // The clipboard's image outlives the program when a manager takes it.
+                       // The program looks gone at once; only then does the clipboard's
+                       // image go to a clipboard manager, if one runs, so that it
+                       // outlives the program.
+                       tray.remove();
+                       for (const std::string& label : windows.labels()) windows.hide(label);
                        clipboard.store_for_quit();
                        instance.end(status);
                    },

@@ -2,13 +2,37 @@
 """Start-up, the tray, the single instance and quitting, seen from outside."""
 import os
 import sys
+import threading
 import time
 import unittest
+
+from Xlib import X, display as xdisplay
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import desktop as d  # noqa: E402
 
 MENU = ["Capturar tela", "Abrir Quorvelle Print", "", "Sair"]
+
+
+class SilentClipboardManager:
+    """A clipboard manager that takes every request to save the clipboard and
+    never answers it. When a request comes it calls `look` and keeps the result."""
+
+    def __init__(self, look):
+        self.seen = []
+        self._look = look
+        self._display = xdisplay.Display()
+        self._window = self._display.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self._save_targets = self._display.intern_atom("SAVE_TARGETS")
+        self._window.set_selection_owner(self._display.intern_atom("CLIPBOARD_MANAGER"), X.CurrentTime)
+        self._display.sync()
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            event = self._display.next_event()
+            if event.type == X.SelectionRequest and event.target == self._save_targets:
+                self.seen.append(self._look())
 
 
 class Startup(unittest.TestCase):
@@ -72,6 +96,30 @@ class Startup(unittest.TestCase):
                     d.wait_for(lambda: d.visible_windows("Salvar captura"), what="the save dialog")
                 self.tray.ask("click", "Sair")
                 self.assertEqual(app.proc.wait(15), 0, app.output())
+
+    def test_quit_after_a_copy_looks_gone_before_the_clipboard_hand_over(self):
+        app = self.start()
+        app.wait_ready()
+        item_bus_name = self.tray.ask("wait-item").split("/")[0]
+
+        def still_there():
+            owned = d.run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                          "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                          f"string:{item_bus_name}").stdout.decode()
+            windows = d.visible_windows(d.MAIN_TITLE) + d.visible_windows(d.OVERLAY_TITLE)
+            return {"tray icon": "boolean true" in owned, "windows": windows}
+
+        manager = SilentClipboardManager(still_there)
+        d.key("Print")
+        app.wait_overlays()
+        d.drag(300, 300, 400, 380)
+        self.assertIsNotNone(app.copy_with("Return"))
+        self.assertEqual(app.launch_again(), 0)
+        app.wait_main_window()
+
+        self.tray.ask("click", "Sair")
+        self.assertEqual(app.proc.wait(30), 0)
+        self.assertEqual(manager.seen, [{"tray icon": False, "windows": []}])
 
 
 if __name__ == "__main__":

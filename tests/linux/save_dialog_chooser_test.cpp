@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -136,6 +138,75 @@ TEST_F(SaveDialog, AsksBeforeReplacingAFile) {
         EXPECT_EQ(answer.get(), std::nullopt);
     });
     EXPECT_TRUE(fs::exists(folder_ / "QuorvellePrint_3.png"));
+}
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where a window ("root": the screen) lies on the screen, inside its frame.
+Box window_box(const std::string& window) {
+    Box box;
+    const auto info = window == "root" ? std::vector<std::string>{"xwininfo", "-root"}
+                                       : std::vector<std::string>{"xwininfo", "-id", window};
+    for (const std::string& line : output_lines(run_process(info).out)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+        const char* value = line.c_str() + colon + 1;
+        if (key == "Absolute upper-left X") box.x = std::atoi(value);
+        if (key == "Absolute upper-left Y") box.y = std::atoi(value);
+        if (key == "Width") box.width = std::atoi(value);
+        if (key == "Height") box.height = std::atoi(value);
+    }
+    return box;
+}
+
+// The part of a window that shows: without the invisible margin that a window
+// drawing its own frame keeps for its shadow (_GTK_FRAME_EXTENTS).
+Box visible_box(const std::string& window) {
+    Box box = window_box(window);
+    const std::string out = run_process({"xprop", "-id", window, "_GTK_FRAME_EXTENTS"}).out;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const auto equals = out.find('=');
+    if (equals != std::string::npos &&
+        std::sscanf(out.c_str() + equals + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom) == 4) {
+        box = {box.x + left, box.y + top, box.width - left - right, box.height - top - bottom};
+    }
+    return box;
+}
+
+// The part of the screen the window manager leaves to windows (without
+// panels); the whole screen without a window manager.
+Box work_area() {
+    const std::string out = run_process({"xprop", "-root", "_NET_WORKAREA"}).out;
+    Box box;
+    const auto equals = out.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(out.c_str() + equals + 1, " %d, %d, %d, %d", &box.x, &box.y, &box.width, &box.height) != 4) {
+        box = window_box("root");
+    }
+    return box;
+}
+
+// Run on a small screen too (save_dialog_small_screen.test.sh): the dialog,
+// its Save and Cancel buttons with it, lies wholly within the work area.
+TEST_F(SaveDialog, FitsTheScreenItOpensOn) {
+    run_beside_main_loop([&] {
+        auto answer = open(request("QuorvellePrint_4.png"));
+        const std::string dialog = wait_for_dialogs(1).at(0);
+        const Box area = work_area();
+        ASSERT_GT(area.height, 0);
+        const Box box = visible_box(dialog);
+        EXPECT_GE(box.x, area.x);
+        EXPECT_GE(box.y, area.y);
+        EXPECT_LE(box.x + box.width, area.x + area.width) << "dialog " << box.width << " wide";
+        EXPECT_LE(box.y + box.height, area.y + area.height) << "dialog " << box.height << " high";
+        // Focused directly: there may be no window manager to activate it.
+        run_process({"xdotool", "windowfocus", "--sync", dialog});
+        press("Escape");
+        EXPECT_EQ(answer.get(), std::nullopt);
+    });
 }
 
 TEST_F(SaveDialog, SeveralDialogsAnswerTheirOwnCallers) {

@@ -33,13 +33,13 @@ async function openBlank() {
   });
 }
 
-test("builds window.quorvelle once with its fifteen members in order", async () => {
+test("builds window.quorvelle once with its members in order", async () => {
   await openBlank();
   const members = await page.evaluate(() => Object.keys(window.quorvelle));
   assert.deepEqual(members, [
     "platform", "startCapture", "getHotkey", "minimizeWindow", "hideWindow", "getSettings", "setHotkey",
     "setLaunch", "pauseHotkey", "resumeHotkey", "overlayReady", "overlayPainted", "onOverlayInit",
-    "copyImage", "saveImage", "cancelCapture",
+    "onOverlayReset", "copyImage", "saveImage", "cancelCapture",
   ]);
   assert.equal(await page.evaluate(() => window.quorvelle.platform), "win32");
   assert.equal(await page.evaluate(async () => (await window.buildBridge()) === window.quorvelle), true);
@@ -102,11 +102,17 @@ test("onOverlayInit takes a capture handed over for the announced monitor and si
   assert.deepEqual(host.calls.filter((c) => c.command === "get_capture").map((c) => c.args.index), [1, 0, 0]);
 });
 
-test("overlay:reset reloads the page", async () => {
+test("overlay:reset reaches the page and drops a capture handed over for nobody", async () => {
   await openBlank();
-  await page.evaluate(() => { window.marker = 1; });
-  await Promise.all([page.waitForEvent("load"), page.evaluate(() => window.__quorvelleEvent("overlay:reset", null))]);
-  assert.equal(await page.evaluate(() => window.marker), undefined);
+  const seen = await page.evaluate(() => {
+    let resets = 0;
+    window.quorvelle.onOverlayReset(() => { resets += 1; });
+    window.__quorvelleSharedCapture = { index: 0, width: 1, height: 1, bytes: new ArrayBuffer(4) };
+    window.marker = 1;
+    window.__quorvelleEvent("overlay:reset", null);
+    return { resets, shared: "__quorvelleSharedCapture" in window, marker: window.marker };
+  });
+  assert.deepEqual(seen, { resets: 1, shared: false, marker: 1 });
 });
 
 test("a failing get_platform leaves the overlay page without a view", async () => {

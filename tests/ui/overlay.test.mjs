@@ -233,6 +233,46 @@ test("undo, redo and the redo stack", async () => {
   assert.equal(await isDisabled("redo"), true);
 });
 
+test("overlay:reset starts the page afresh in place and announces it again", async () => {
+  await openOverlay();
+  await page.evaluate(() => { window.notReloaded = true; });
+  await drag([20, 20], [380, 280]);
+  await chooseTool("rect");
+  await drag([40, 40], [80, 80]);
+  await drag([120, 40], [160, 80]);
+  await page.keyboard.press("Control+z");
+  await chooseTool("text");
+  await page.mouse.click(200, 200);
+  await page.keyboard.type("abc");
+
+  host.clear();
+  await page.evaluate(() => window.__quorvelleEvent("overlay:reset", null));
+  await host.waitForCommand("overlay_ready");
+  assert.deepEqual(await page.evaluate(() => ({
+    notReloaded: window.notReloaded,
+    phase: document.querySelector(".ov-root").dataset.phase,
+    toolbar: document.querySelector(".toolbar") !== null,
+    editorHidden: document.querySelector(".ov-text-editor").hidden,
+    shot: [document.querySelector(".ov-shot").width, document.querySelector(".ov-shot").height],
+  })), { notReloaded: true, phase: "idle", toolbar: false, editorHidden: true, shot: [0, 0] });
+
+  // The next capture, at the view's own scale this time: nothing of the last
+  // one is drawn, undone or selected, and the move tool is back.
+  captures.set(0, makeCapture(VIEW.width, VIEW.height));
+  await sendInit(0, VIEW.width, VIEW.height);
+  await host.waitForCommand("overlay_painted");
+  assert.equal(await phase(), "idle");
+  await drag([20, 20], [380, 280]);
+  assert.equal(await isDisabled("undo"), true);
+  assert.equal(await isDisabled("redo"), true);
+  assert.equal(await page.$eval('.toolbar [data-tool="move"]', (b) => b.classList.contains("tb-btn--active")), true);
+  const png = await copyAndDecode();
+  assert.deepEqual([png.width, png.height], [360, 260]);
+  for (const [x, y] of [[20, 40], [100, 40], [180, 180]]) {
+    assertColor(png.pixel(x, y), imagePixel(x + 20, y + 20), `export pixel ${x},${y}`);
+  }
+});
+
 test("text editor: Enter, Esc, outside press, tool change and Ctrl+Z", async () => {
   await openOverlay();
   await drag([20, 20], [380, 280]);

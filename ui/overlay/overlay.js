@@ -18,19 +18,25 @@ import { buildImage } from "./image.js";
 
 const bridge = await buildBridge();
 
-const state = {
-  hasImage: false,
-  imageWidth: 0,
-  phase: "idle",
-  selection: null,
-  ...history.EMPTY_HISTORY,
-  pending: null,
-  tool: "move",
-  ...loadPreferences(window.localStorage),
-  editing: null,
-  pointer: { x: -100, y: -100 },
-  drag: null,
-};
+// The page's state as each capture finds it; the tool preferences are read
+// afresh, another overlay may have changed them.
+function freshState() {
+  return {
+    hasImage: false,
+    imageWidth: 0,
+    phase: "idle",
+    selection: null,
+    ...history.EMPTY_HISTORY,
+    pending: null,
+    tool: "move",
+    ...loadPreferences(window.localStorage),
+    editing: null,
+    pointer: { x: -100, y: -100 },
+    drag: null,
+  };
+}
+
+let state = freshState();
 savePreferences(window.localStorage, state);
 
 // The view's size is read when used: a window that was never shown reports 0 × 0.
@@ -312,6 +318,18 @@ bridge.onOverlayInit(({ bitmap, width, height }) => {
   state.imageWidth = width;
   render();
   bridge.overlayPainted();
+});
+// The cycle has ended: everything of it goes, the image's pixels included,
+// and the page is ready for the next one without loading itself again.
+bridge.onOverlayReset(() => {
+  state = freshState();
+  shot.width = 0;
+  shot.height = 0;
+  toolbar?.el.remove();
+  toolbar = null;
+  editor.el.blur();
+  render();
+  bridge.overlayReady();
 });
 bridge.overlayReady();
 render();

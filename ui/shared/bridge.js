@@ -48,6 +48,15 @@ function onOverlayInit(callback) {
   });
 }
 
+// The capture cycle has ended: the overlay page starts afresh in place. A
+// capture handed over but never announced is dropped with it.
+function onOverlayReset(callback) {
+  listen("overlay:reset", () => {
+    delete window.__quorvelleSharedCapture;
+    callback();
+  });
+}
+
 function createBridge(platform) {
   return Object.freeze({
     platform,
@@ -63,6 +72,7 @@ function createBridge(platform) {
     overlayReady: () => send("overlay_ready"),
     overlayPainted: () => send("overlay_painted"),
     onOverlayInit,
+    onOverlayReset,
     copyImage: (dataUrl) => send("copy_image", { dataUrl }),
     saveImage: (dataUrl) => send("save_image", { dataUrl }),
     cancelCapture: () => send("cancel_capture"),
@@ -80,7 +90,6 @@ export function buildBridge() {
   building = invoke("get_platform").then((platform) => {
     const bridge = createBridge(platform);
     window.quorvelle = bridge;
-    listen("overlay:reset", () => window.location.reload());
     return bridge;
   });
   return building;

@@ -2,6 +2,7 @@
 
 #include "platform/linux/main_loop.hpp"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <climits>
@@ -13,6 +14,9 @@ namespace {
 GtkClipboard* clipboard() {
     return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
 }
+
+// Whether the clipboard holds an image of ours. Main loop only.
+bool owning_image = false;
 
 // A pixbuf holding a copy of the image, or a Failure saying why there is none.
 Result<GdkPixbuf*> pixbuf_from(const RgbaImage& image) {
@@ -60,6 +64,7 @@ void serve_image(GtkClipboard*, GtkSelectionData* selection, guint, gpointer dat
 }
 
 void release_image(GtkClipboard*, gpointer data) {
+    owning_image = false;
     auto* image = static_cast<ClipboardImage*>(data);
     g_object_unref(image->pixbuf);
     g_bytes_unref(image->png);
@@ -84,7 +89,31 @@ Outcome offer(ClipboardImage* image) {
     // large capture would hold up quitting for no gain.
     static GtkTargetEntry stored[] = {{const_cast<gchar*>("image/png"), 0, 0}};
     gtk_clipboard_set_can_store(clipboard(), stored, G_N_ELEMENTS(stored));
+    owning_image = true;
     return Outcome::success();
+}
+
+// One hand-over to the clipboard manager: the manager's answer or the time
+// limit, whichever comes first, ends the wait.
+struct HandOver {
+    GMainLoop* loop;
+    Atom manager;
+    bool answered = false;
+};
+
+GdkFilterReturn on_manager_answer(GdkXEvent* native, GdkEvent*, gpointer data) {
+    const auto* event = static_cast<XEvent*>(native);
+    auto* hand_over = static_cast<HandOver*>(data);
+    if (event->type == SelectionNotify && event->xselection.selection == hand_over->manager) {
+        hand_over->answered = true;
+        g_main_loop_quit(hand_over->loop);
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+gboolean stop_waiting(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -98,8 +127,29 @@ Outcome GtkClipboardService::write_image(const RgbaImage& image, std::span<const
     return status;
 }
 
-void GtkClipboardService::store_for_quit() {
-    run_on_main_loop([] { gtk_clipboard_store(clipboard()); });
+void GtkClipboardService::store_for_quit(std::chrono::milliseconds longest_wait) {
+    run_on_main_loop([longest_wait] {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!owning_image || !gdk_display_supports_clipboard_persistence(display)) return;
+        // The hand-over as GTK's own gtk_clipboard_store makes it (the manager is
+        // asked to save the PNG and reads it from this process meanwhile), but
+        // waited for here with the program's own limit instead of GTK's ten seconds.
+        GtkWidget* requestor = gtk_invisible_new();
+        gtk_widget_realize(requestor);
+        GdkWindow* window = gtk_widget_get_window(requestor);
+        HandOver hand_over{g_main_loop_new(nullptr, FALSE),
+                           gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD_MANAGER")};
+        gdk_window_add_filter(window, on_manager_answer, &hand_over);
+        GdkAtom png = gdk_atom_intern_static_string("image/png");
+        gdk_display_store_clipboard(display, window, gdk_x11_get_server_time(window), &png, 1);
+        gdk_display_flush(display);
+        const guint limit = g_timeout_add(static_cast<guint>(longest_wait.count()), stop_waiting, hand_over.loop);
+        g_main_loop_run(hand_over.loop);
+        if (hand_over.answered) g_source_remove(limit);
+        gdk_window_remove_filter(window, on_manager_answer, &hand_over);
+        g_main_loop_unref(hand_over.loop);
+        gtk_widget_destroy(requestor);
+    });
 }
 
 }  // namespace quorvelle::linux_host

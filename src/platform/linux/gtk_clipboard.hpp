@@ -3,6 +3,8 @@
 
 #include "platform/services.hpp"
 
+#include <chrono>
+
 namespace quorvelle::linux_host {
 
 // Puts images on the CLIPBOARD selection as image/png (the PNG given, as it is)
@@ -13,10 +15,11 @@ public:
     // Any thread; the clipboard is claimed on the main loop, which this waits for.
     Outcome write_image(const RgbaImage& image, std::span<const std::uint8_t> png) override;
 
-    // Hands the clipboard's image (as PNG) to a clipboard manager, when one runs,
-    // so it outlives the program. Call before quitting while the main loop still
-    // serves requests (or on it); waits until the manager has it.
-    void store_for_quit();
+    // Hands the clipboard's image (as PNG) to a clipboard manager, when one runs
+    // and the image is still ours, so it outlives the program. Call before
+    // quitting, on the main loop or while it still serves requests; waits until
+    // the manager has it, but never longer than longest_wait.
+    void store_for_quit(std::chrono::milliseconds longest_wait = std::chrono::seconds(2));
 };
 
 }  // namespace quorvelle::linux_host

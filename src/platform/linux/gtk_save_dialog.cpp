@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,43 @@ void deliver_answer(GtkNativeDialog* dialog, gint response, gpointer data) {
     pending.drop_dialog();
 }
 
+// GTK's own dialog, which stands in for the desktop's when there is no portal,
+// sizes itself from the font and its remembered size: with large fonts it grew
+// past small screens, its Save and Cancel buttons out of reach. It is kept
+// within the work area of the monitor it opens on, centred there.
+void fit_to_monitor(GtkWindow* dialog) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    GdkGeometry limits{};
+    limits.max_width = std::max(1, area.width * 19 / 20);
+    limits.max_height = std::max(1, area.height * 19 / 20);
+    gtk_window_set_geometry_hints(dialog, nullptr, &limits, GDK_HINT_MAX_SIZE);
+    gtk_window_set_position(dialog, GTK_WIN_POS_CENTER);
+}
+
+// Builds and shows the dialog, and fits GTK's own dialog, should it stand in,
+// to its monitor.
+GtkFileChooserNative* show_fitted(const SaveDialogRequest& request) {
+    GList* before = gtk_window_list_toplevels();
+    GtkFileChooserNative* dialog = build_dialog(request);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    GList* after = gtk_window_list_toplevels();
+    for (GList* window = after; window; window = window->next) {
+        if (GTK_IS_FILE_CHOOSER_DIALOG(window->data) && !g_list_find(before, window->data))
+            fit_to_monitor(GTK_WINDOW(window->data));
+    }
+    g_list_free(before);
+    g_list_free(after);
+    return dialog;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> GtkSaveDialogService::ask(const SaveDialogRequest& request,
@@ -82,12 +120,11 @@ std::optional<std::filesystem::path> GtkSaveDialogService::ask(const SaveDialogR
             std::lock_guard lock(pending->mutex);
             if (pending->answer) return;  // stopped before the dialog was shown
         }
-        pending->dialog = build_dialog(request);
+        pending->dialog = show_fitted(request);
         g_signal_connect_data(pending->dialog, "response", G_CALLBACK(deliver_answer),
                               new PendingRef(pending),
                               [](gpointer data, GClosure*) { delete static_cast<PendingRef*>(data); },
                               GConnectFlags{});
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(pending->dialog));
     });
     std::unique_lock lock(pending->mutex);
     if (!pending->answered.wait(lock, stop, [&] { return pending->answer.has_value(); })) {

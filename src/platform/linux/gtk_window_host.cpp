@@ -8,6 +8,7 @@
 #include "platform/linux/app_icon.hpp"
 #include "platform/linux/capture_share_message.hpp"
 #include "platform/linux/main_loop.hpp"
+#include "platform/linux/main_window_shape.hpp"
 #include "platform/linux/overlay_presentation.hpp"
 #include "pages/event_script.hpp"
 #include "platform/linux/page_web_views.hpp"
@@ -22,6 +23,8 @@ constexpr const char* kMainLabel = "main";
 constexpr const char* kMainPage = "quorvelle://app/main/index.html";
 constexpr int kMainWidth = 420;
 constexpr int kMainHeight = 490;
+// The corner radius of the main page's card (.home in ui/main/main.css).
+constexpr int kMainCornerRadius = 22;
 constexpr const char* kOverlayTitle = "Quorvelle Print — Captura";
 constexpr const char* kOverlayPage = "quorvelle://app/overlay/overlay.html";
 
@@ -116,6 +119,7 @@ void GtkWindowHost::create_main_window() {
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
         gtk_widget_set_visual(window, rgba);
     gtk_widget_set_app_paintable(window, TRUE);
+    round_corners_without_compositor(window, kMainCornerRadius);
     // A close request from the system hides the window; the tray brings it back.
     g_signal_connect(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
 
