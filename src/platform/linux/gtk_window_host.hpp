@@ -78,6 +78,8 @@ private:
     // Runs the action on the main loop with the window, if it still exists then.
     void queue(std::string_view label, std::function<void(GtkWindowHost&, HostWindow&)> action);
     static gboolean on_overlay_entered(GtkWidget* window, GdkEvent*, gpointer host);
+    // Wayland: shows the overlay full-screen on the monitor of its index.
+    static void show_full_screen(HostWindow& overlay);
 
     Options options_;
     PageScheme scheme_;
