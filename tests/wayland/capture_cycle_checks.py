@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""In a Wayland session: "--capture" reaches the running program, which freezes
+the screen through the desktop portal and covers each output with a full-screen
+overlay; Esc ends the cycle. Runs inside tests/support/wayland-session."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = os.environ["QUORVELLE_BINARY"]
+MAIN_TITLE = "Quorvelle Print"
+OVERLAY_TITLE = "Quorvelle Print — Captura"
+OUTPUTS = {"HEADLESS-1": {"x": 0, "y": 0, "width": 1280, "height": 800},
+           "HEADLESS-2": {"x": 1280, "y": 0, "width": 512, "height": 384}}
+
+
+def wait_for(predicate, timeout=30.0, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+def end_cycle_with_escape():
+    # wtype brings a virtual keyboard of its own: a key sent at once may reach
+    # the program before the keyboard's key map does.
+    subprocess.run(["wtype", "-s", "500", "-k", "Escape"], check=True)
+    wait_for(lambda: not windows(OVERLAY_TITLE), what="the overlays to go")
+
+
+def windows(title):
+    """(output, rect, full screen) of every shown window with that title."""
+    tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], check=True,
+                                     capture_output=True).stdout)
+    found = []
+
+    def walk(node, output):
+        if node.get("type") == "output":
+            output = node["name"]
+        if node.get("name") == title and node.get("pid") and node.get("visible"):
+            rect = {k: node["rect"][k] for k in ("x", "y", "width", "height")}
+            found.append((output, rect, node.get("fullscreen_mode") == 1))
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child, output)
+
+    walk(tree, None)
+    return sorted(found, key=lambda w: w[0])
+
+
+class WaylandCapture(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="quorvelle-home-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+        self.env = dict(os.environ, HOME=self.home, NO_AT_BRIDGE="1",
+                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        log = open(os.path.join(self.home, "program.log"), "wb")
+        self.addCleanup(log.close)
+        self.proc = subprocess.Popen([BINARY], env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(self.stop)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+
+    def launch(self, *args):
+        return subprocess.run([BINARY, *args], env=self.env, capture_output=True, timeout=20).returncode
+
+    def test_capture_covers_each_output_full_screen_and_esc_ends_it(self):
+        wait_for(lambda: windows(MAIN_TITLE), what="the main window")
+        self.assertEqual(self.launch("--capture"), 0)
+        shown = wait_for(lambda: len(windows(OVERLAY_TITLE)) == 2 and windows(OVERLAY_TITLE),
+                         what="an overlay on each output")
+        self.assertEqual(shown, [(name, rect, True) for name, rect in sorted(OUTPUTS.items())])
+        self.assertFalse(windows(MAIN_TITLE), "the cycle hides the main window")
+
+        end_cycle_with_escape()
+        self.assertIsNone(self.proc.poll())
+
+        # The next request finds the overlays ready again.
+        self.assertEqual(self.launch("--capture"), 0)
+        wait_for(lambda: len(windows(OVERLAY_TITLE)) == 2, what="the overlays of a second cycle")
+        end_cycle_with_escape()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
