@@ -1,4 +1,4 @@
-// Quorvelle Print on a Linux X11 desktop: one instance per session, built from
+// Quorvelle Print on a Linux desktop (X11 or Wayland): one instance per session, built from
 // the GTK/WebKitGTK window host and the desktop's services, then run on the GTK
 // main loop until the tray's "Sair".
 #include <glib.h>
@@ -19,12 +19,11 @@
 #include "platform/linux/gtk_window_host.hpp"
 #include "platform/linux/bus_notifier.hpp"
 #include "platform/linux/page_extensions_location.hpp"
+#include "platform/linux/session_services.hpp"
 #include "platform/linux/single_instance_app.hpp"
 #include "platform/linux/sni_tray.hpp"
 #include "platform/linux/spng_decoder.hpp"
 #include "platform/linux/startup_failure.hpp"
-#include "platform/linux/x11_screen.hpp"
-#include "platform/linux/x11_shortcuts.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 
 namespace {
@@ -52,7 +51,7 @@ struct Program {
                    find_page_extensions_dir(running_executable())}),
           login_start(running_executable(), {"--autostart"}),
           tray(app_icon_pngs()),
-          app(Services{"linux", windows, screen, shortcuts, tray, login_start, clipboard,
+          app(Services{"linux", windows, *screen, *shortcuts, tray, login_start, clipboard,
                        save_dialog, notifier, image_decoder, paths, clock, threads}) {
         windows.set_command_dispatcher(
             [this](std::string_view name, std::string_view body, std::string_view window) {
@@ -64,8 +63,8 @@ struct Program {
     XdgAutostartService login_start;
     GtkSaveDialogService save_dialog;
     BusNotifier notifier;
-    X11ShortcutService shortcuts;
-    X11ScreenService screen;
+    std::unique_ptr<ShortcutService> shortcuts = make_shortcut_service();
+    std::unique_ptr<ScreenService> screen = make_screen_service();
     SniTrayService tray;
     GtkClipboardService clipboard;
     SpngImageDecoder image_decoder;

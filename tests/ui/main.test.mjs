@@ -79,6 +79,20 @@ test("without settings the capture button has no caps and settings stay empty", 
   }
 });
 
+test("without a shortcut in force a Linux desktop is told to bind the capture command", async (t) => {
+  const bind = ["Sem atalho global", "Associe quorvelle-print --capture a uma tecla nas configurações de teclado do sistema."];
+  const usual = ["Atalho global", "Funciona em qualquer lugar, mesmo com o app fechado na bandeja."];
+  for (const [platform, hotkey, shown] of [["linux", "", bind], ["linux", "PrintScreen", usual], ["win32", "", usual]]) {
+    await t.test(`${platform} ${hotkey || "none"}`, async () => {
+      await openMain({ platform, stored: { hotkey, launchAtLogin: false, startHidden: true } });
+      await page.waitForFunction((title) => document.querySelector(".tip-title").textContent === title, shown[0]);
+      assert.deepEqual([(await texts(".tip-title"))[0], (await texts(".tip-text"))[0]], shown);
+      await page.close();
+      page = null;
+    });
+  }
+});
+
 test("launch row title follows the platform", async (t) => {
   for (const [platform, title] of [["linux", "Iniciar com o sistema"], ["win32", "Iniciar com o Windows"]]) {
     await t.test(platform, async () => {

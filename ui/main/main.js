@@ -54,8 +54,13 @@ function tip(iconName, title, text) {
     el("div", "tip-icon", icon(iconName, 15)),
     el("div", "tip-body", el("div", "tip-title", title), el("div", "tip-text", text)));
 }
+// Where no program may take a key for itself (a Wayland session), or every
+// shortcut was taken, the first tip tells how to bind the capture command.
+const SHORTCUT_TIP = ["Atalho global", "Funciona em qualquer lugar, mesmo com o app fechado na bandeja."];
+const BIND_COMMAND_TIP = ["Sem atalho global", "Associe quorvelle-print --capture a uma tecla nas configurações de teclado do sistema."];
+const shortcutTip = tip("keyboard", ...SHORTCUT_TIP);
 const tips = el("section", "tips",
-  tip("keyboard", "Atalho global", "Funciona em qualquer lugar, mesmo com o app fechado na bandeja."),
+  shortcutTip,
   tip("pointer-click", "Selecione e anote", "Setas, formas, texto, caneta e censura direto na captura."),
   tip("copy", `${MODIFIER}+C copia, ${MODIFIER}+S salva`, `${MODIFIER}+Z desfaz e Esc cancela a qualquer momento.`));
 
@@ -166,6 +171,9 @@ function render() {
   const caps = keyCaps(state.settings?.hotkey);
   capsInto(captureCaps, caps, "capture-cap");
   captureCaps.hidden = caps.length === 0;
+  const [tipTitle, tipText] = state.settings && caps.length === 0 && bridge.platform === "linux" ? BIND_COMMAND_TIP : SHORTCUT_TIP;
+  shortcutTip.querySelector(".tip-title").textContent = tipTitle;
+  shortcutTip.querySelector(".tip-text").textContent = tipText;
 
   settingsView.hidden = home || !state.settings;
   if (!state.settings) return;

@@ -10,9 +10,11 @@
 #include "platform/linux/main_loop.hpp"
 #include "platform/linux/main_window_shape.hpp"
 #include "platform/linux/overlay_presentation.hpp"
+#include "capture/overlay_label.hpp"
 #include "pages/event_script.hpp"
-#include "platform/linux/page_web_views.hpp"
 #include "pages/ui_files.hpp"
+#include "platform/linux/page_web_views.hpp"
+#include "platform/linux/session_services.hpp"
 #include "platform/linux/window_drag.hpp"
 
 namespace quorvelle::linux_host {
@@ -133,9 +135,11 @@ bool GtkWindowHost::create_overlay(std::string_view label) {
     bool created = false;
     run_on_main_loop([&] {
         if (find(label) != nullptr) return;
-        // An override-redirect popup: the window manager neither moves it back
-        // inside a monitor nor decorates it, so it lies exactly over its monitor.
-        GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+        // On X11 an override-redirect popup: the window manager neither moves it
+        // back inside a monitor nor decorates it, so it lies exactly over its
+        // monitor. Wayland places no window where a program asks: there the
+        // overlay is a window made full-screen on its monitor when shown.
+        GtkWidget* window = gtk_window_new(wayland_session() ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP);
         gtk_window_set_title(GTK_WINDOW(window), kOverlayTitle);
         gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
         gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
@@ -234,6 +238,10 @@ void GtkWindowHost::show(std::string_view label) {
             gdk_window_raise(gtk_widget_get_window(w.window));
             return;
         }
+        if (wayland_session()) {
+            show_full_screen(w);
+            return;
+        }
         w.presenting = true;
         present_overlay(w.window, WEBKIT_WEB_VIEW(w.view), [&w] {
             w.presenting = false;
@@ -282,6 +290,18 @@ void GtkWindowHost::set_always_on_top(std::string_view label, bool on_top) {
     });
 }
 
+void GtkWindowHost::show_full_screen(HostWindow& overlay) {
+    // Overlay i covers monitor i: the Wayland screen service numbers the
+    // captures in GDK's monitor order.
+    const auto index = overlay_index(overlay.label);
+    GdkDisplay* display = gtk_widget_get_display(overlay.window);
+    const int monitors = gdk_display_get_n_monitors(display);
+    const int monitor = index && *index < static_cast<std::size_t>(monitors) ? static_cast<int>(*index) : 0;
+    gtk_window_fullscreen_on_monitor(GTK_WINDOW(overlay.window), gtk_widget_get_screen(overlay.window), monitor);
+    gtk_widget_show(overlay.window);
+    gtk_window_present(GTK_WINDOW(overlay.window));
+}
+
 void GtkWindowHost::move(std::string_view label, std::int32_t x, std::int32_t y) {
     queue(label, [x, y](GtkWindowHost&, HostWindow& w) {
         w.x = to_logical(w.window, x);
@@ -292,6 +312,7 @@ void GtkWindowHost::move(std::string_view label, std::int32_t x, std::int32_t y)
 
 void GtkWindowHost::resize(std::string_view label, std::uint32_t width, std::uint32_t height) {
     queue(label, [width, height](GtkWindowHost&, HostWindow& w) {
+        if (w.overlay && wayland_session()) return;  // full-screen: its monitor sizes it
         const int logical_width = to_logical(w.window, width);
         const int logical_height = to_logical(w.window, height);
         // The page asks for exactly this size, so a window that the user may not

@@ -85,6 +85,8 @@ private:
                                           gpointer host);
     // Hides the window; an overlay gives the keyboard back first.
     void hide_window(HostWindow& window);
+    // Wayland: shows the overlay full-screen on the monitor of its index.
+    static void show_full_screen(HostWindow& overlay);
 
     Options options_;
     PageScheme scheme_;

@@ -1,0 +1,51 @@
+#include "platform/linux/session_services.hpp"
+
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
+#include <optional>
+
+#include "platform/linux/main_loop.hpp"
+#include "platform/linux/portal_screen.hpp"
+#include "platform/linux/x11_screen.hpp"
+#include "platform/linux/x11_shortcuts.hpp"
+
+namespace quorvelle::linux_host {
+namespace {
+
+// A session where no program may take a key for itself: every registration is refused.
+class RefusingShortcutService : public ShortcutService {
+public:
+    void set_handler(Handler) override {}
+    bool register_shortcut(const Shortcut&) override { return false; }
+    bool unregister_shortcut(const Shortcut&) override { return false; }
+};
+
+}  // namespace
+
+bool wayland_session() {
+#ifdef GDK_WINDOWING_WAYLAND
+    GdkDisplay* display = gdk_display_get_default();
+    return display != nullptr && GDK_IS_WAYLAND_DISPLAY(display);
+#else
+    return false;
+#endif
+}
+
+std::unique_ptr<ScreenService> make_screen_service() {
+    if (!wayland_session()) return std::make_unique<X11ScreenService>();
+    return std::make_unique<PortalScreenService>([] {
+        std::optional<Result<std::vector<LayoutMonitor>>> monitors;
+        run_on_main_loop([&] { monitors = gdk_layout_monitors(); });
+        return *monitors;
+    });
+}
+
+std::unique_ptr<ShortcutService> make_shortcut_service() {
+    if (!wayland_session()) return std::make_unique<X11ShortcutService>();
+    return std::make_unique<RefusingShortcutService>();
+}
+
+}  // namespace quorvelle::linux_host
