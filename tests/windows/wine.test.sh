@@ -25,7 +25,16 @@ stop_wine
 "$wine" "$build/tests/unit_tests.exe" --gtest_brief=1
 stop_wine
 
+# The services in a session of their own; the clipboard is read back from the X
+# side right after the Windows side wrote it, while wine's desktop serves it.
+"$root/tests/support/desktop-session" /bin/sh -c '
+  tests=$QUORVELLE_WINDOWS_BUILD_DIR/tests/windows_tests.exe
+  "$QUORVELLE_WINE" "$tests" --gtest_brief=1 --gtest_filter="-GdiCapture.*:Win32Clipboard.*" &&
+  "$QUORVELLE_WINE" "$tests" --gtest_brief=1 --gtest_filter="Win32Clipboard.*" &&
+  /usr/bin/python3 tests/windows/clipboard_from_x.py'
+stop_wine
+
 QUORVELLE_MONITORS=dual "$root/tests/support/desktop-session" /bin/sh -c '
   /usr/bin/python3 -c "import sys; sys.path.insert(0, \"tests/e2e\"); from support import desktop; desktop.paint_root_pattern(2304, 768)" &&
-  "$QUORVELLE_WINE" "$QUORVELLE_WINDOWS_BUILD_DIR/tests/windows_tests.exe" --gtest_brief=1 --gtest_filter="GdiCapture.*:BuildNumber.*:AlphaCorrection.*"'
+  "$QUORVELLE_WINE" "$QUORVELLE_WINDOWS_BUILD_DIR/tests/windows_tests.exe" --gtest_brief=1 --gtest_filter="GdiCapture.*"'
 stop_wine
