@@ -19,7 +19,7 @@
 #include "platform/linux/single_instance_app.hpp"
 #include "platform/linux/sni_tray.hpp"
 #include "platform/linux/spng_decoder.hpp"
-#include "platform/linux/startup_failure.hpp"
+#include "host/startup_failure.hpp"
 #include "platform/linux/x11_screen.hpp"
 #include "platform/linux/x11_shortcuts.hpp"
 #include "platform/linux/xdg_autostart.hpp"
