@@ -35,11 +35,11 @@ TEST(WicDecoder, EveryColourTypeComesOutAsRgba8) {
     }
 }
 
-TEST(WicDecoder, RefusesWhatIsNotAWholePng) {
+TEST(WicDecoder, RefusesWhatIsNotAWholePngOrPastTheSizeLimits) {
     const Bytes truncated(kRgba8.begin(), kRgba8.begin() + 40);
     const Bytes not_png = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
     WicImageDecoder decoder;
-    for (const Bytes& bytes : {Bytes{}, not_png, truncated}) {
+    for (const Bytes& bytes : {Bytes{}, not_png, truncated, kTooWide}) {
         const auto image = decoder.decode(bytes);
         ASSERT_FALSE(image.ok()) << bytes.size() << " bytes";
         EXPECT_FALSE(image.failure().description.empty());
