@@ -266,6 +266,12 @@ public:
 
 class ImageDecoder {
 public:
+    // Anything larger is refused: no real capture is, and a few bytes of PNG can
+    // ask for gigabytes (decompression bombs). Largest width or height in pixels,
+    // and largest decoded RGBA size in bytes.
+    static constexpr std::uint32_t kMaxSide = 32768;
+    static constexpr std::size_t kMaxDecodedBytes = (std::size_t{1} << 31) - 1;
+
     virtual ~ImageDecoder() = default;
     // Recognises PNG by its signature; any colour type and depth comes out as RGBA8.
     virtual Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) = 0;

@@ -6,15 +6,10 @@
 namespace quorvelle::linux_host {
 
 // Decodes any PNG colour type and bit depth to 8-bit RGBA. Refuses input that is
-// not a PNG, damaged data and images too large to be a real capture
-// (decompression bombs), each with a description of its own.
+// not a PNG, damaged data and images past the decoder's size limits,
+// each with a description of its own.
 class SpngImageDecoder : public ImageDecoder {
 public:
-    // Largest width or height accepted, in pixels.
-    static constexpr std::uint32_t kMaxSide = 32768;
-    // Largest decoded RGBA size accepted, in bytes.
-    static constexpr std::size_t kMaxDecodedBytes = (std::size_t{1} << 31) - 1;
-
     Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) override;
 };
 
