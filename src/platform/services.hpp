@@ -275,6 +275,13 @@ public:
 
 class ImageDecoder {
 public:
+    // Anything larger is refused as an unusable data URL: no real capture is, a
+    // few bytes of PNG can ask for gigabytes (decompression bombs), and the
+    // decoded image is copied once more for the clipboard. Largest width or
+    // height in pixels, and largest decoded RGBA size in bytes (1 GiB).
+    static constexpr std::uint32_t kMaxSide = 16384;
+    static constexpr std::size_t kMaxDecodedBytes = std::size_t{kMaxSide} * kMaxSide * 4;
+
     virtual ~ImageDecoder() = default;
     // Recognises PNG by its signature; any colour type and depth comes out as RGBA8.
     virtual Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) = 0;

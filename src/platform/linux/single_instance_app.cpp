@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "host/product.hpp"
-#include "platform/linux/startup_failure.hpp"
+#include "host/startup_failure.hpp"
 
 namespace quorvelle::linux_host {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/windows/wide_text.hpp"
 
 namespace quorvelle::windows_host {
@@ -15,7 +17,10 @@ std::string system_error_text(std::uint32_t code) {
     if (message) LocalFree(message);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
-    const std::string code_text = "(código " + std::to_string(code) + ")";
+    // HRESULTs read best in hexadecimal, Win32 error codes in decimal.
+    char number[16];
+    std::snprintf(number, sizeof(number), code > 0xffff ? "0x%08X" : "%u", static_cast<unsigned>(code));
+    const std::string code_text = std::string("(código ") + number + ")";
     return text.empty() ? code_text : narrow(text) + " " + code_text;
 }
 

@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-namespace quorvelle::linux_host {
+namespace quorvelle {
 
 // Writes "erro ao iniciar o Quorvelle Print: " and the reason to the standard
 // error stream and aborts.
 [[noreturn]] void fail_startup(std::string_view reason);
 
-}  // namespace quorvelle::linux_host
+}  // namespace quorvelle

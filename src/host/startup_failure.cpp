@@ -1,0 +1,15 @@
+#include "host/startup_failure.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "host/product.hpp"
+
+namespace quorvelle {
+
+void fail_startup(std::string_view reason) {
+    std::cerr << "erro ao iniciar o " << kProductName << ": " << reason << std::endl;
+    std::abort();
+}
+
+}  // namespace quorvelle
