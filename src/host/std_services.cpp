@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+#include "host/product.hpp"
+
 namespace quorvelle {
 
 std::chrono::system_clock::time_point SystemClock::now() {
@@ -19,7 +21,7 @@ void DetachedThreadLauncher::spawn(std::function<void()> task) {
     try {
         std::thread(std::move(task)).detach();
     } catch (const std::system_error& error) {
-        std::cerr << "Quorvelle Print: não foi possível iniciar uma thread: " << error.what()
+        std::cerr << kProductName << ": não foi possível iniciar uma thread: " << error.what()
                   << std::endl;
         std::abort();
     }

@@ -22,7 +22,7 @@ constexpr const char* kMainLabel = "main";
 constexpr const char* kMainPage = "quorvelle://app/main/index.html";
 constexpr int kMainWidth = 420;
 constexpr int kMainHeight = 490;
-constexpr const char* kOverlayTitle = "Quorvelle Print — Captura";
+constexpr std::string_view kOverlayTitleSuffix = " — Captura";
 constexpr const char* kOverlayPage = "quorvelle://app/overlay/overlay.html";
 
 // GTK places and sizes windows in logical pixels; the program speaks physical ones.
@@ -129,7 +129,8 @@ bool GtkWindowHost::create_overlay(std::string_view label) {
         // An override-redirect popup: the window manager neither moves it back
         // inside a monitor nor decorates it, so it lies exactly over its monitor.
         GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
-        gtk_window_set_title(GTK_WINDOW(window), kOverlayTitle);
+        gtk_window_set_title(GTK_WINDOW(window),
+                             (std::string(kProductName) + std::string(kOverlayTitleSuffix)).c_str());
         gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
         gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);

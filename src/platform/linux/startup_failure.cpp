@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "host/product.hpp"
+
 namespace quorvelle::linux_host {
 
 void fail_startup(std::string_view reason) {
-    std::cerr << "erro ao iniciar o Quorvelle Print: " << reason << std::endl;
+    std::cerr << "erro ao iniciar o " << kProductName << ": " << reason << std::endl;
     std::abort();
 }
 
