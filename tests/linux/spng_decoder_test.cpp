@@ -154,6 +154,8 @@ TEST(SpngImageDecoder, RefusesBadInputWithAClearReason) {
         {"100000 x 100000", header_only_png(100000, 100000), "PNG image too large"},
         {"one side too tall", header_only_png(16, 40000), "PNG image too large"},
         {"sides allowed, area absurd", header_only_png(30000, 30000), "PNG image too large: 30000 x 30000"},
+        {"large image, no image data", header_only_png(20000, 20000),
+         "PNG decoding failed: too little image data for 20000 x 20000 pixels"},
     };
     SpngImageDecoder decoder;
     for (const RefusedCase& refused : cases) {
