@@ -37,9 +37,10 @@ def copy_cycle(tool, clock):
     tool.request(clock)
     clock.wait_fullscreen_on_screen()
     latency.wait_painted(before)
+    time.sleep(0.3)  # as in latency.py: the page takes input once it has drawn
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
     tool.select_and_copy(clock)
-    latency.wait_clipboard_png()
+    latency.wait_clipboard_png(timeout=30.0)
     tool.wait_closed()
 
 
