@@ -35,8 +35,9 @@ def copy_cycle(tool, clock):
     before = latency.probe_pixel()
     clock.drain()
     tool.request(clock)
-    clock.wait_fullscreen_on_screen()
-    latency.wait_painted(before)
+    # Generous waits: a soak measures growth, not speed, and may share the machine.
+    clock.wait_fullscreen_on_screen(timeout=30.0)
+    latency.wait_painted(before, timeout=30.0)
     time.sleep(0.3)  # as in latency.py: the page takes input once it has drawn
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
     tool.select_and_copy(clock)
@@ -53,7 +54,10 @@ def main():
     reports = []
     try:
         for cycle in range(1, CYCLES + 1):
-            copy_cycle(tool, clock)
+            try:
+                copy_cycle(tool, clock)
+            except AssertionError as error:
+                raise AssertionError(f"cycle {cycle}: {error}") from error
             if cycle % REPORT_EVERY == 0:
                 rss, pss = latency.memory_mib(pid)
                 fds = open_descriptors(pid)
