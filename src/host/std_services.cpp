@@ -4,6 +4,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "host/product.hpp"
+
 namespace quorvelle {
 
 std::chrono::system_clock::time_point SystemClock::now() {
@@ -36,7 +38,7 @@ void OwnedThreads::spawn(std::function<void(std::stop_token)> task) {
             worker_finished_.notify_all();
         });
     } catch (const std::system_error& error) {
-        std::cerr << "Quorvelle Print: não foi possível iniciar uma thread: " << error.what()
+        std::cerr << kProductName << ": não foi possível iniciar uma thread: " << error.what()
                   << std::endl;
         std::abort();
     }

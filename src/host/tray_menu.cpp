@@ -9,7 +9,7 @@ TrayIcon make_tray_icon(Application& app) {
     icon.tooltip = std::string(kProductName);
     icon.menu = {
         {"capture", "Capturar tela", false},
-        {"open", "Abrir Quorvelle Print", false},
+        {"open", "Abrir " + std::string(kProductName), false},
         {"", "", true},
         {"quit", "Sair", false},
     };

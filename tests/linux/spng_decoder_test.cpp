@@ -156,6 +156,8 @@ TEST(SpngImageDecoder, RefusesBadInputWithAClearReason) {
         {"one side too wide", header_only_png(16385, 16), "data URL inválida"},
         {"one side too tall", header_only_png(16, 16385), "data URL inválida"},
         {"both sides at the limit and over it", header_only_png(16385, 16385), "data URL inválida"},
+        {"large image, no image data", header_only_png(16000, 16000),
+         "PNG decoding failed: too little image data for 16000 x 16000 pixels"},
     };
     SpngImageDecoder decoder;
     for (const RefusedCase& refused : cases) {

@@ -74,10 +74,19 @@ TEST_P(SettingsReading, GivesTheValuesOrNothing) {
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsReading, ::testing::ValuesIn(read_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The hotkey as a view: gcc 12 warns falsely (-Wmaybe-uninitialized) when a
+// table of cases holds an std::optional<std::string>.
 struct WriteCase {
     const char* name;
-    Settings settings;
+    std::optional<std::string_view> hotkey;
+    bool launch_at_login;
+    bool start_hidden;
     std::string expected;
+
+    Settings settings() const {
+        return {hotkey ? std::optional<std::string>(*hotkey) : std::nullopt, launch_at_login,
+                start_hidden};
+    }
 };
 
 void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
@@ -85,22 +94,22 @@ void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 class SettingsWriting : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(SettingsWriting, WritesExactBytes) {
-    EXPECT_EQ(format_settings(GetParam().settings), GetParam().expected);
+    EXPECT_EQ(format_settings(GetParam().settings()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsWriting,
     ::testing::Values(
-        WriteCase{"FirstRunLaunchOn", {std::nullopt, true, true},
+        WriteCase{"FirstRunLaunchOn", std::nullopt, true, true,
                   "{\n  \"hotkey\": null,\n  \"launchAtLogin\": true,\n  \"startHidden\": true\n}"},
-        WriteCase{"Hotkey", {"CommandOrControl+Shift+P", false, false},
+        WriteCase{"Hotkey", "CommandOrControl+Shift+P", false, false,
                   "{\n  \"hotkey\": \"CommandOrControl+Shift+P\",\n  \"launchAtLogin\": false,\n"
                   "  \"startHidden\": false\n}"},
         WriteCase{"Escapes",
-                  {std::string("\"\\/\b\f\n\r\t\x01\x1f\x7f é", 14), false, true},
+                  std::string_view("\"\\/\b\f\n\r\t\x01\x1f\x7f é", 14), false, true,
                   "{\n  \"hotkey\": \"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f é\",\n"
                   "  \"launchAtLogin\": false,\n  \"startHidden\": true\n}"},
-        WriteCase{"NulCharacter", {std::string("a\0b", 3), false, true},
+        WriteCase{"NulCharacter", std::string_view("a\0b", 3), false, true,
                   "{\n  \"hotkey\": \"a\\u0000b\",\n  \"launchAtLogin\": false,\n"
                   "  \"startHidden\": true\n}"}),
     [](const auto& info) { return std::string(info.param.name); });

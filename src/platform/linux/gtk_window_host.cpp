@@ -27,7 +27,7 @@ constexpr int kMainWidth = 420;
 constexpr int kMainHeight = 490;
 // The corner radius of the main page's card (.home in ui/main/main.css).
 constexpr int kMainCornerRadius = 22;
-constexpr const char* kOverlayTitle = "Quorvelle Print — Captura";
+constexpr std::string_view kOverlayTitleSuffix = " — Captura";
 constexpr const char* kOverlayPage = "quorvelle://app/overlay/overlay.html";
 
 // GTK places and sizes windows in logical pixels; the program speaks physical ones.
@@ -140,7 +140,8 @@ bool GtkWindowHost::create_overlay(std::string_view label) {
         // monitor. Wayland places no window where a program asks: there the
         // overlay is a window made full-screen on its monitor when shown.
         GtkWidget* window = gtk_window_new(wayland_session() ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP);
-        gtk_window_set_title(GTK_WINDOW(window), kOverlayTitle);
+        gtk_window_set_title(GTK_WINDOW(window),
+                             (std::string(kProductName) + std::string(kOverlayTitleSuffix)).c_str());
         gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
         gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);

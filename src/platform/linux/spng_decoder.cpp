@@ -15,6 +15,21 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // Memory libspng may spend on ancillary chunks (text, ICC profile, ...).
 constexpr std::size_t kMaxAncillaryBytes = std::size_t{64} << 20;
+// Deflate expands data at most about 1032 times.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+// The fewest bytes of uncompressed image data the header's size and pixel
+// format need (filter bytes and row padding left out).
+std::uint64_t least_image_data(const spng_ihdr& header) {
+    std::uint64_t channels = 1;
+    switch (header.color_type) {
+        case SPNG_COLOR_TYPE_TRUECOLOR: channels = 3; break;
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: channels = 2; break;
+        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: channels = 4; break;
+        default: break;
+    }
+    return std::uint64_t{header.width} * header.height * channels * header.bit_depth / 8;
+}
 
 struct ContextDeleter {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -49,6 +64,13 @@ Result<RgbaImage> SpngImageDecoder::decode(std::span<const std::uint8_t> bytes) 
 
     std::size_t size = 0;
     if (int error = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size)) return failure(error);
+
+    // A short file that claims a large image would otherwise cost the whole
+    // decoded size in memory before its missing data shows.
+    if (least_image_data(header) > kMaxDeflateRatio * bytes.size()) {
+        return Failure{"PNG decoding failed: too little image data for " + std::to_string(header.width) +
+                       " x " + std::to_string(header.height) + " pixels"};
+    }
 
     RgbaImage image;
     image.width = header.width;

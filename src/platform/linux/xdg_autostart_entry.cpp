@@ -1,5 +1,7 @@
 #include "platform/linux/xdg_autostart_entry.hpp"
 
+#include "host/product.hpp"
+
 namespace quorvelle::linux_host {
 namespace {
 
@@ -45,7 +47,7 @@ std::string autostart_entry_text(const std::filesystem::path& executable,
     for (const std::string& argument : arguments) command += ' ' + quote_exec_argument(argument);
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=Quorvelle Print\n"
+           "Name=" + std::string(kProductName) + "\n"
            "Exec=" + escape_string_value(command) + "\n"
            "X-GNOME-Autostart-enabled=true\n"
            "Hidden=false\n"
