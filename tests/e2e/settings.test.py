@@ -112,7 +112,7 @@ class Settings(unittest.TestCase):
         d.click(*LAUNCH_SWITCH)
         d.wait_for(lambda: not os.path.exists(app.autostart_path), what="the entry removed")
 
-    def test_a_file_with_a_duplicated_key_gives_the_defaults(self):
+    def test_a_file_with_a_duplicated_key_gives_the_defaults_and_keeps_the_login_entry(self):
         app = d.App(home=self.home)
         os.makedirs(os.path.dirname(app.settings_path))
         with open(app.settings_path, "w") as f:
@@ -120,9 +120,12 @@ class Settings(unittest.TestCase):
         os.makedirs(os.path.dirname(app.autostart_path))
         with open(app.autostart_path, "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Quorvelle Print\nExec=/old/path --autostart\n")
+        with open(app.autostart_path) as f:
+            entry = f.read()
         app = self.start()
-        self.assertFalse(os.path.exists(app.autostart_path), "launch at login is off by default")
         self.assert_captures_with(app, "Print", other="ctrl+alt+k")
+        with open(app.autostart_path) as f:
+            self.assertEqual(f.read(), entry, "settings that cannot be read leave the login entry alone")
 
 
 if __name__ == "__main__":
