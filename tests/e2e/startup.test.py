@@ -113,7 +113,7 @@ class Startup(unittest.TestCase):
         d.key("Print")
         app.wait_overlays()
         d.drag(300, 300, 400, 380)
-        self.assertIsNotNone(app.copy_with("Return"))
+        self.assertIsNotNone(app.copy_with("ctrl+c"))
         self.assertEqual(app.launch_again(), 0)
         app.wait_main_window()
 
