@@ -40,7 +40,7 @@ version=$(sed -n 's/.*kVersion = "\(.*\)";/\1/p' "$build/generated/host/product.
 [ "$(field Version)" = "$version" ] || fail "package version $(field Version), program $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 depends=$(field Depends)
-for library in libwebkit2gtk-4.1-0 libgtk-3-0 libspng0 libnotify4 libc6; do
+for library in libwebkit2gtk-4.1-0 libgtk-3-0 libspng0 libdbusmenu-glib4 libc6; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
