@@ -46,7 +46,9 @@ TEST(CommandLine, DecidesWhetherTheLaunchGoesOnAndWithWhatStatusItEnds) {
         if (!exit) continue;
         EXPECT_EQ(exit->status, *c.status);
         EXPECT_TRUE(exit->text.starts_with(c.text_starts)) << exit->text;
-        if (exit->status == 2) EXPECT_TRUE(exit->text.ends_with("Use \"quorvelle-print --help\" para ver as opções.\n"));
+        if (exit->status == 2) {
+            EXPECT_TRUE(exit->text.ends_with("Use \"quorvelle-print --help\" para ver as opções.\n"));
+        }
     }
 }
 
