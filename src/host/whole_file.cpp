@@ -28,6 +28,16 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// The C runtime's fopen, which takes the path in the system's own characters.
+FileHandle open_file(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+    const std::string narrow_mode(mode);
+    return FileHandle(_wfopen(path.c_str(), std::wstring(narrow_mode.begin(), narrow_mode.end()).c_str()));
+#else
+    return FileHandle(std::fopen(path.c_str(), mode));
+#endif
+}
+
 bool flush_to_disk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
 #ifdef _WIN32
@@ -56,7 +66,7 @@ bool writable(const fs::path& path, fs::perms permissions) {
     constexpr fs::perms kAnyWrite =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((permissions & kAnyWrite) == fs::perms::none) return false;
-    return FileHandle(std::fopen(path.c_str(), "ab")) != nullptr;
+    return open_file(path, "ab") != nullptr;
 }
 
 // A new file next to target that no one else is writing ("x": fails if it exists).
@@ -66,7 +76,7 @@ std::optional<std::pair<fs::path, FileHandle>> create_temporary_next_to(const fs
         const fs::path name = target.parent_path() /
                               ("." + target.filename().string() + "." +
                                std::to_string(counter.fetch_add(1)) + ".tmp");
-        if (FileHandle file{std::fopen(name.c_str(), "wbx")}) {
+        if (FileHandle file = open_file(name, "wbx")) {
             return std::pair{name, std::move(file)};
         }
         if (errno != EEXIST) return std::nullopt;
@@ -79,7 +89,7 @@ std::optional<std::pair<fs::path, FileHandle>> create_temporary_next_to(const fs
 std::optional<std::string> read_regular_file(const fs::path& path, std::size_t max_bytes) {
     std::error_code error;
     if (!fs::is_regular_file(fs::status(path, error))) return std::nullopt;
-    FileHandle file(std::fopen(path.c_str(), "rb"));
+    FileHandle file = open_file(path, "rb");
     if (!file) return std::nullopt;
     std::string contents;
     char chunk[16 * 1024];
@@ -106,8 +116,10 @@ bool replace_file_contents(const fs::path& path, std::string_view contents) {
     auto temporary = create_temporary_next_to(*target);
     if (!temporary) return false;
     auto& [temporary_path, file] = *temporary;
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), file.get()) == contents.size() &&
-                         flush_to_disk(file.get());
+    // fwrite must not be handed the null data of an empty view.
+    const bool written =
+        (contents.empty() || std::fwrite(contents.data(), 1, contents.size(), file.get()) == contents.size()) &&
+        flush_to_disk(file.get());
     const bool closed = std::fclose(file.release()) == 0;
     if (written && closed) {
         if (replacing) fs::permissions(temporary_path, existing.permissions(), error);

@@ -1,7 +1,9 @@
 // Copying the finished image to the clipboard and saving it as a file.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
@@ -164,6 +166,7 @@ TEST_F(Export, CancelledDialogShowsNothing) {
     EXPECT_FALSE(cycle_open()) << "the capture is not restored";
 }
 
+#ifndef _WIN32  // a full disk, simulated with a POSIX file size limit
 // Files may grow only to `bytes` while it lives: a longer write fails the way
 // it does on a full disk.
 class FileSizeLimit {
@@ -207,6 +210,7 @@ TEST_F(Export, FailedSaveKeepsTheOldFileAndSaysSo) {
     for (const auto& entry : fs::directory_iterator(h.folder.path())) left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<fs::path>{existing}) << "no temporary file is left behind";
 }
+#endif
 
 TEST_F(Export, SaveWithAnUnreadableDataUrlChangesNothing) {
     for (const std::string url : {"abc", "data:,Zh==", "data:,Zm9v\\n"}) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <functional>
 
@@ -58,6 +60,7 @@ TEST_F(SettingsFile, AnythingButAValidRegularFileLoadsDefaults) {
         {"truncated", [&] { write_file(file(), valid.substr(0, valid.size() - 1)); }},
         {"missing key", [&] { write_file(file(), R"({"launchAtLogin":true})"); }},
         {"folder", [&] { fs::create_directories(file()); }},
+#ifndef _WIN32  // pipes, devices and links as a POSIX system has them
         {"pipe", [&] {
              fs::create_directories(file().parent_path());
              ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
@@ -70,6 +73,7 @@ TEST_F(SettingsFile, AnythingButAValidRegularFileLoadsDefaults) {
              fs::create_directories(file().parent_path());
              fs::create_symlink("gone.json", file());
          }},
+#endif
         {"too large", [&] {
              write_file(file(), R"({"launchAtLogin":true,"startHidden":false,"x":")" +
                                     std::string(std::size_t{2} << 20, 'x') + "\"}");
@@ -105,6 +109,7 @@ TEST_F(SettingsFile, SaveReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, std::vector<fs::path>{"settings.json"});
 }
 
+#ifndef _WIN32  // symbolic links as a POSIX system has them
 TEST_F(SettingsFile, SaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
     const fs::path target = folder.path() / "dotfiles" / "quorvelle.json";
     write_file(target, "{}");
@@ -119,6 +124,7 @@ TEST_F(SettingsFile, SaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
     }
     EXPECT_EQ(next_to_target, std::vector<fs::path>{"quorvelle.json"});
 }
+#endif
 
 TEST_F(SettingsFile, SaveKeepsTheFilesPermissions) {
     write_file(file(), "{}");

@@ -60,7 +60,7 @@ TEST(SettingsFolder, SettingsLandInTheRoamingApplicationDataFolder) {
     std::filesystem::remove(file);
     save_settings(paths, Settings{"F9", true, false});
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(load_settings(paths), (Settings{"F9", true, false}));
+    EXPECT_EQ(load_settings(paths).settings, (Settings{"F9", true, false}));
     std::filesystem::remove(file);
 
     EXPECT_TRUE(paths.pictures_dir().has_value());

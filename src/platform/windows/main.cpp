@@ -100,7 +100,7 @@ struct Program {
     Win32ClipboardService clipboard;
     WicImageDecoder image_decoder;
     SystemClock clock;
-    DetachedThreadLauncher threads;
+    OwnedThreads threads;
     App app;
 };
 

@@ -8,7 +8,7 @@
 
 namespace quorvelle::windows_host {
 
-std::optional<std::filesystem::path> ShellSaveDialog::ask(const SaveDialogRequest& request) {
+std::optional<std::filesystem::path> ShellSaveDialog::ask(const SaveDialogRequest& request, std::stop_token) {
     ComApartment com;
     ComPtr<IFileSaveDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,

@@ -57,6 +57,9 @@ public:
     void emit(std::string_view label, std::string_view event, std::string payload_json) override;
     void share_capture(std::string_view label, std::size_t index, const CaptureBuffer& buffer) override;
     bool quit(int exit_status) override;
+    // WebView2's process-failure event is not subscribed yet: a lost page is
+    // not reported on Windows.
+    void set_page_lost_handler(PageLostHandler) override {}
 
 private:
     struct HostWindow;
