@@ -74,12 +74,14 @@ TEST(SetupStep, SettingsThatCannotBeReadLeaveTheLoginStartAlone) {
         {"truncated", [](const fs::path& f) { write_file(f, R"({"launchAtLogin":false,)"); }, {}},
         {"missing key", [](const fs::path& f) { write_file(f, R"({"startHidden":true})"); }, {}},
         {"folder", [](const fs::path& f) { fs::create_directories(f); }, {}},
+#ifndef _WIN32  // symbolic links as a POSIX system has them
         {"dangling link",
          [](const fs::path& f) {
              fs::create_directories(f.parent_path());
              fs::create_symlink("gone.json", f);
          },
          {}},
+#endif
         {"an earlier save could not write it",
          [](const fs::path& f) { fs::create_directories(f.parent_path()); },
          {}},
