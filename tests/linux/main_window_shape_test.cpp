@@ -64,6 +64,15 @@ TEST(MainWindowShape, TheCornersShowTheDesktopWithoutACompositor) {
         {1, 1, true}, {width - 2, 1, true}, {1, height - 2, true}, {width - 2, height - 2, true},
         {4, height / 2, false}, {width / 2, 1, false}, {26, 26, false},
     };
+    // The window manager may still settle the window after it first shows: read
+    // its place and the screen again until they agree or the wait runs out.
+    wait_until([&] {
+        gdk_window_get_origin(gtk_widget_get_window(window), &left, &top);
+        for (const Case& c : cases) {
+            if ((screen_pixel(x, left + c.dx, top + c.dy) == kDesktop) != c.desktop) return false;
+        }
+        return true;
+    });
     for (const Case& c : cases) {
         const unsigned long pixel = screen_pixel(x, left + c.dx, top + c.dy);
         EXPECT_EQ(pixel == kDesktop, c.desktop) << "at " << c.dx << "," << c.dy << ": " << std::hex << pixel;
