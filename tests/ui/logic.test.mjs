@@ -214,6 +214,9 @@ test("overlay key rules", () => {
     [press("C", { ctrlKey: true, shiftKey: true }), selected, { action: "copy", prevent: true }],
     [press("Enter", { altKey: true }), selected, { action: "copy", prevent: true }],
     [press("Enter"), idle, null],
+    // During the drag that makes the selection: the page runs it when the drag ends.
+    [press("Enter"), { ...selected, phase: "selecting" }, { action: "copy", prevent: true }],
+    [press("s", { ctrlKey: true }), { ...selected, phase: "selecting" }, { action: "save", prevent: true }],
     [press("s", { ctrlKey: true }), idle, null],
     [press("S", { ctrlKey: true }), selected, { action: "save", prevent: true }],
     [press("c"), selected, null],

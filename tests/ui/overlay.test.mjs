@@ -480,6 +480,47 @@ test("held keys: Enter copies once; Esc held after a text commits it and does no
   await page.keyboard.up("Escape");
 });
 
+test("a copy or save pressed before the drag's release runs on the selection the drag leaves", async (t) => {
+  const exports = () => host.commands().filter((c) => c.endsWith("_image"));
+  const cases = [
+    { name: "Enter while selecting", key: "Enter", to: [250, 200], expect: ["copy_image"] },
+    { name: "Ctrl+S while selecting", key: "Control+s", to: [250, 200], expect: ["save_image"] },
+    { name: "Enter on a drag too small to select", key: "Enter", to: [52, 52], expect: [] },
+  ];
+  for (const { name, key, to, expect } of cases) {
+    await t.test(name, async () => {
+      await openOverlay();
+      await page.mouse.move(50, 50);
+      await page.mouse.down();
+      await page.mouse.move(150, 120, { steps: 2 });
+      await page.keyboard.press(key);
+      assert.deepEqual(exports(), [], "nothing leaves before the release");
+      await page.mouse.move(...to, { steps: 2 });
+      await page.mouse.up();
+      if (expect.length) {
+        const call = await host.waitForCommand(expect[0]);
+        const image = decodePngDataUrl(call.args.dataUrl);
+        assert.deepEqual([image.width, image.height], [400, 300], "the drag's final selection, at the image's scale");
+      }
+      assert.deepEqual(exports(), expect);
+      await page.close();
+      page = null;
+    });
+  }
+  await t.test("a right click during the drag cancels, and the waiting copy with it", async () => {
+    await openOverlay();
+    await page.mouse.move(50, 50);
+    await page.mouse.down();
+    await page.mouse.move(150, 120, { steps: 2 });
+    await page.keyboard.press("Enter");
+    await page.mouse.down({ button: "right" });
+    await page.mouse.up({ button: "right" });
+    await page.mouse.up();
+    await host.waitForCommand("cancel_capture");
+    assert.deepEqual(exports(), []);
+  });
+});
+
 test("keys: Ctrl+S saves only once selected; Ctrl+Shift+C copies", async () => {
   await openOverlay();
   await page.keyboard.press("Control+s");

@@ -46,10 +46,13 @@ export function overlayKeyAction({ key, code, repeat, ctrlKey, metaKey, shiftKey
   const letter = mod ? shortcutLetter({ key, code }) : null;
   if (letter === "Z") return { action: shiftKey ? "redo" : "undo", prevent: true };
   if (letter === "Y") return { action: "redo", prevent: true };
+  // While a selection is still being dragged out, copy and save stand: the
+  // caller runs them when the drag ends.
+  const exporting = phase === "selected" || phase === "selecting";
   if (letter === "C" || key === "Enter") {
-    if (phase !== "selected") return null;
+    if (!exporting) return null;
     return repeat ? ONCE : { action: "copy", prevent: true };
   }
-  if (letter === "S" && phase === "selected") return repeat ? ONCE : { action: "save", prevent: true };
+  if (letter === "S" && exporting) return repeat ? ONCE : { action: "save", prevent: true };
   return null;
 }

@@ -33,6 +33,7 @@ function freshState() {
     editing: null,
     pointer: { x: -100, y: -100 },
     drag: null,
+    afterDrag: null,
   };
 }
 
@@ -114,7 +115,7 @@ function setTool(tool) {
 
 function resetSelection() {
   // A drag in progress goes too, or its next move would rebuild a selection.
-  Object.assign(state, { selection: null, ...history.EMPTY_HISTORY, pending: null, editing: null, phase: "idle", tool: "move", drag: null });
+  Object.assign(state, { selection: null, ...history.EMPTY_HISTORY, pending: null, editing: null, phase: "idle", tool: "move", drag: null, afterDrag: null });
 }
 
 function startCreate(px, py) {
@@ -210,12 +211,16 @@ function endDrag() {
     state.pending = null;
   }
   render();
+  const next = state.afterDrag;
+  state.afterDrag = null;
+  if (next && state.phase === "selected") next();
 }
 window.addEventListener("pointerup", endDrag);
 window.addEventListener("pointercancel", endDrag);
 
 window.addEventListener("contextmenu", (event) => {
   event.preventDefault();
+  state.afterDrag = null;
   if (state.phase === "selected") {
     resetSelection();
     render();
@@ -230,9 +235,21 @@ const KEY_ACTIONS = {
   cancel: doCancel,
   undo: () => { applyHistory(history.undo(state)); render(); },
   redo: () => { applyHistory(history.redo(state)); render(); },
-  copy: doCopy,
-  save: doSave,
+  copy: () => whenDragEnds(doCopy),
+  save: () => whenDragEnds(doSave),
 };
+
+// The web view queues pointer and key events apart, so a key pressed just
+// after the button's release can reach the page before that release does (a
+// busy machine shows it). A copy or save pressed during a drag therefore runs
+// when the drag ends, on the selection the drag leaves.
+function whenDragEnds(action) {
+  if (state.drag) {
+    state.afterDrag = action;
+  } else if (state.phase === "selected") {
+    action();
+  }
+}
 
 const heldKeys = new HeldKeys();
 const keyId = (event) => event.code || event.key;
