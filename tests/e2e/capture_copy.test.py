@@ -2,6 +2,7 @@
 """The capture cycle as a user runs it: shortcut, frozen overlay, drag, copy or
 cancel, on a desktop showing a known pattern."""
 import os
+import signal
 import sys
 import time
 import unittest
@@ -50,6 +51,33 @@ class CaptureCycle(d.AppTestCase):
         d.assert_region_is_pattern(self, image, 300, 400)
         d.wait_for(lambda: notifications.seen(COPIED), what="the copy notification")
         self.assertFalse(d.visible_windows(d.MAIN_TITLE), "the main window stays hidden")
+
+    def test_a_copy_key_reaching_a_busy_page_before_the_release_copies_the_dragged_region(self):
+        """On a busy machine the page can get the key pressed just after the
+        drag's release before that release: the web view queues pointer and
+        key events apart. The pages' web processes are stopped across the
+        release and the key to make that order certain."""
+        self.capture()
+        d.xdotool("mousemove", 300, 400)
+        d.xdotool("mousedown", 1)
+        d.xdotool("mousemove", 450, 500)
+        time.sleep(0.2)
+        pages = d.web_processes(self.app.proc.pid)
+        self.assertTrue(pages, "the program has web processes")
+        resume = lambda: [os.kill(pid, signal.SIGCONT) for pid in pages]  # noqa: E731
+        self.addCleanup(resume)
+        for pid in pages:
+            os.kill(pid, signal.SIGSTOP)
+        d.xdotool("mousemove", 620, 610)
+        d.xdotool("mouseup", 1)
+        d.clear_clipboard()
+        d.key("Return")
+        time.sleep(0.5)  # the host has queued the release and sent the key
+        resume()
+        image = d.wait_for(d.clipboard_png, what="a PNG on the clipboard")
+        self.assertEqual((image.width, image.height), (320, 210))
+        d.assert_region_is_pattern(self, image, 300, 400)
+        self.app.wait_no_overlay()
 
     def test_escape_and_right_click_end_the_cycle(self):
         self.capture()

@@ -10,24 +10,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import desktop as d  # noqa: E402
 
 
-def web_processes(parent):
-    """The PIDs of the program's web processes: its children named so."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-        if ppid == parent and name.startswith("WebKitWebProces"):
-            found.append(int(entry))
-    return found
-
-
 class DyingWebProcesses(d.AppTestCase):
 
     def setUp(self):
@@ -35,7 +17,7 @@ class DyingWebProcesses(d.AppTestCase):
         d.xdotool("mousemove", 1800, 1000)
 
     def kill_pages(self):
-        pids = web_processes(self.app.proc.pid)
+        pids = d.web_processes(self.app.proc.pid)
         self.assertTrue(pids, "the program has web processes")
         for pid in pids:
             os.kill(pid, signal.SIGKILL)

@@ -154,6 +154,24 @@ def clipboard_targets():
     return result.stdout.decode().split() if result.returncode == 0 else []
 
 
+def web_processes(parent):
+    """The PIDs of the program's web processes: its children named so."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        if ppid == parent and name.startswith("WebKitWebProces"):
+            found.append(int(entry))
+    return found
+
+
 def clipboard_png():
     result = run("xclip", "-selection", "clipboard", "-t", "image/png", "-o", check=False, timeout=10)
     if result.returncode != 0 or not result.stdout.startswith(png.SIGNATURE):
