@@ -63,7 +63,11 @@ stop_wine
   /usr/bin/python3 tests/windows/clipboard_from_x.py'
 stop_wine
 
+# Wine reads the X server's monitors without asking it to look at its outputs
+# again; until a client does, the second monitor the session set up is missing
+# from what the server hands out, and wine sees one monitor. xrandr -q asks.
 QUORVELLE_MONITORS=dual "$root/tests/support/desktop-session" /bin/sh -c '
+  xrandr -q >/dev/null &&
   /usr/bin/python3 -c "import sys; sys.path.insert(0, \"tests/e2e\"); from support import desktop; desktop.paint_root_pattern(2304, 768)" &&
   "$QUORVELLE_DEADLINE" 60 "GDI capture" "$QUORVELLE_WINE" "$QUORVELLE_WINDOWS_BUILD_DIR/tests/windows_tests.exe" --gtest_filter="GdiCapture.*"'
 stop_wine
