@@ -33,6 +33,8 @@ using ResourceRequested = ComHandler<ICoreWebView2WebResourceRequestedEventHandl
                                      ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>;
 using NavigationStarting = ComHandler<ICoreWebView2NavigationStartingEventHandler, kIidNavigationStartingHandler,
                                       ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using ProcessFailed = ComHandler<ICoreWebView2ProcessFailedEventHandler, kIidProcessFailedHandler, ICoreWebView2*,
+                                 ICoreWebView2ProcessFailedEventArgs*>;
 
 // Turns the message loop until the flag is set by a callback it delivers.
 void pump_until(const bool& done) {
@@ -65,6 +67,7 @@ std::string read_stream(IStream* stream) {
 
 struct WebView2WindowHost::HostWindow {
     std::string label;
+    bool overlay = false;
     HWND handle = nullptr;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
@@ -244,6 +247,15 @@ WebView2WindowHost::HostWindow* WebView2WindowHost::create_window(const std::str
     });
     window->view->add_NavigationStarting(navigation_handler, &token);
     navigation_handler->Release();
+    // Only the page's own process ending loses the page; a view whose browser
+    // process ended cannot be reloaded.
+    auto* failure_handler = ProcessFailed::make([this, host_window](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        ProcessFailedKind kind{};
+        if (SUCCEEDED(args->get_ProcessFailedKind(&kind)) && kind == kProcessFailedRenderExited) on_page_lost(*host_window);
+        return S_OK;
+    });
+    window->view->add_ProcessFailed(failure_handler, &token);
+    failure_handler->Release();
 
     RECT client;
     GetClientRect(window->handle, &client);
@@ -325,6 +337,18 @@ void WebView2WindowHost::serve(HostWindow& window, ICoreWebView2WebResourceReque
     });
 }
 
+void WebView2WindowHost::on_page_lost(HostWindow& window) {
+    // A shown overlay without its page would cover the monitor and hold the
+    // keyboard with nothing left to answer a key.
+    if (window.overlay) ShowWindow(window.handle, SW_HIDE);
+    window.view->Reload();
+    if (page_lost_) page_lost_(window.label);
+}
+
+void WebView2WindowHost::set_page_lost_handler(PageLostHandler handler) {
+    page_lost_ = std::move(handler);
+}
+
 void WebView2WindowHost::queue(std::string_view label, std::function<void(HostWindow&)> request) {
     loop_.post([this, label = std::string(label), request = std::move(request)] {
         if (HostWindow* window = find(label)) request(*window);
@@ -357,8 +381,10 @@ bool WebView2WindowHost::create_overlay(std::string_view label) {
     bool created = false;
     loop_.run_and_wait([&] {
         if (find(label)) return;
-        created = create_window(std::string(label), "overlay/overlay.html", WS_POPUP,
-                                WS_EX_TOPMOST | WS_EX_TOOLWINDOW, RECT{0, 0, 800, 600}) != nullptr;
+        HostWindow* window = create_window(std::string(label), "overlay/overlay.html", WS_POPUP,
+                                           WS_EX_TOPMOST | WS_EX_TOOLWINDOW, RECT{0, 0, 800, 600});
+        if (window) window->overlay = true;
+        created = window != nullptr;
     });
     return created;
 }

@@ -57,9 +57,7 @@ public:
     void emit(std::string_view label, std::string_view event, std::string payload_json) override;
     void share_capture(std::string_view label, std::size_t index, const CaptureBuffer& buffer) override;
     bool quit(int exit_status) override;
-    // WebView2's process-failure event is not subscribed yet: a lost page is
-    // not reported on Windows.
-    void set_page_lost_handler(PageLostHandler) override {}
+    void set_page_lost_handler(PageLostHandler handler) override;
 
 private:
     struct HostWindow;
@@ -71,6 +69,8 @@ private:
                               RECT bounds);
     void queue(std::string_view label, std::function<void(HostWindow&)> request);
     void serve(HostWindow& window, webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
+    // Event loop only: the page's process ended; the page is loaded afresh.
+    void on_page_lost(HostWindow& window);
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     EventLoop& loop_;
@@ -79,6 +79,7 @@ private:
     ComPtr<webview2::ICoreWebView2Environment> environment_;
     std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;  // event loop only
     Dispatcher dispatcher_;
+    PageLostHandler page_lost_;  // set before any window exists
     std::unique_ptr<BridgeThread> bridge_;
 };
 
