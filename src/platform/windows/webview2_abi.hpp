@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvelle::windows_host::webview2 {
@@ -185,6 +186,35 @@ struct ICoreWebView2Environment : IUnknown {
                                                                 ICoreWebView2WebResourceResponse** response) = 0;
 };
 
+// Memory the program and a page's script both see.
+struct ICoreWebView2SharedBuffer : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Size(UINT64* size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** buffer) = 0;
+};
+
+enum SharedBufferAccess : int { kSharedBufferReadOnly = 0 };
+
+// Two methods sit at the end of long chains of interface versions; they are
+// reached by their vtable slot (counting IUnknown's three) instead of declaring
+// every version in between. ICoreWebView2Environment has 5 methods, its versions
+// 2 to 11 add 1, 2, 1, 2, 1, 1, 3, 1, 3, 1: CreateSharedBuffer opens version 12.
+// ICoreWebView2 has 58, its versions 2 to 16 add 7, 5, 4, 2, 1, 1, 7, 9, 2, 3, 3,
+// 1, 3, 4, 3: PostSharedBufferToScript opens version 17.
+inline constexpr std::size_t kCreateSharedBufferSlot = 3 + 5 + (1 + 2 + 1 + 2 + 1 + 1 + 3 + 1 + 3 + 1);
+inline constexpr std::size_t kPostSharedBufferToScriptSlot =
+    3 + 58 + (7 + 5 + 4 + 2 + 1 + 1 + 7 + 9 + 2 + 3 + 3 + 1 + 3 + 4 + 3);
+static_assert(kCreateSharedBufferSlot == 24 && kPostSharedBufferToScriptSlot == 116);
+using CreateSharedBuffer = HRESULT(STDMETHODCALLTYPE*)(IUnknown* environment12, UINT64 size,
+                                                       ICoreWebView2SharedBuffer** buffer);
+using PostSharedBufferToScript = HRESULT(STDMETHODCALLTYPE*)(IUnknown* view17, ICoreWebView2SharedBuffer* buffer,
+                                                             SharedBufferAccess access, LPCWSTR additional_json);
+
+// The method in the given vtable slot of a COM object.
+template <class Method>
+Method method_in_slot(IUnknown* object, std::size_t slot) {
+    return reinterpret_cast<Method>((*reinterpret_cast<void* const* const*>(object))[slot]);
+}
+
 // WebView2Loader.dll's entry point.
 using CreateEnvironmentWithOptions = HRESULT(STDAPICALLTYPE*)(
     PCWSTR browser_folder, PCWSTR user_data_folder, IUnknown* options,
@@ -198,6 +228,10 @@ inline constexpr IID kIidWebResourceRequestedHandler = {
     0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr IID kIidNavigationStartingHandler = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+inline constexpr IID kIidEnvironment12 = {
+    0xf503db9b, 0x739f, 0x48dd, {0xb1, 0x51, 0xfd, 0xfc, 0xf2, 0x53, 0xf5, 0x4e}};
+inline constexpr IID kIidWebView17 = {
+    0x702e75d4, 0xfd44, 0x434d, {0x9d, 0x70, 0x1a, 0x68, 0xa6, 0xb1, 0x19, 0x2a}};
 inline constexpr IID kIidProcessFailedHandler = {
     0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
 

@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <cstring>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "pages/event_script.hpp"
@@ -158,6 +160,7 @@ WebView2WindowHost::WebView2WindowHost(EventLoop& loop, const std::filesystem::p
     pump_until(done);
     if (FAILED(outcome) || !environment_)
         throw std::runtime_error("o WebView2 não está disponível: " + system_error_text(static_cast<std::uint32_t>(outcome)));
+    environment_->QueryInterface(kIidEnvironment12, reinterpret_cast<void**>(environment12_.put()));
 
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof(window_class);
@@ -176,6 +179,7 @@ WebView2WindowHost::~WebView2WindowHost() {
         DestroyWindow(window->handle);
     }
     windows_.clear();
+    environment12_.reset();
     environment_.reset();
     if (loader_) FreeLibrary(loader_);
 }
@@ -440,8 +444,26 @@ void WebView2WindowHost::emit(std::string_view label, std::string_view event, st
     });
 }
 
-void WebView2WindowHost::share_capture(std::string_view, std::size_t, const CaptureBuffer&) {
-    // The pages fetch their capture with get_capture.
+void WebView2WindowHost::share_capture(std::string_view label, std::size_t index, const CaptureBuffer& buffer) {
+    const std::uint64_t size = std::uint64_t{buffer.width} * buffer.height * 4;
+    if (!environment12_ || size == 0 || size != buffer.bytes.size()) return;
+    // Shared buffers are made and posted on the event loop; the bytes go with the request.
+    queue(label, [this, index, width = buffer.width, height = buffer.height,
+                  bytes = buffer.bytes](HostWindow& w) {
+        ComPtr<IUnknown> view17;
+        if (FAILED(w.view->QueryInterface(kIidWebView17, reinterpret_cast<void**>(view17.put())))) return;
+        ComPtr<ICoreWebView2SharedBuffer> shared;
+        BYTE* memory = nullptr;
+        const auto create = method_in_slot<CreateSharedBuffer>(environment12_.get(), kCreateSharedBufferSlot);
+        if (FAILED(create(environment12_.get(), bytes.size(), shared.put())) || FAILED(shared->get_Buffer(&memory)))
+            return;  // the page asks with get_capture
+        std::memcpy(memory, bytes.data(), bytes.size());
+        const std::wstring description =
+            widen(nlohmann::json{{"index", index}, {"width", width}, {"height", height}}.dump());
+        const auto post = method_in_slot<PostSharedBufferToScript>(view17.get(), kPostSharedBufferToScriptSlot);
+        post(view17.get(), shared.get(), kSharedBufferReadOnly, description.c_str());
+        // The memory lives on while the page holds the buffer.
+    });
 }
 
 bool WebView2WindowHost::quit(int exit_status) {

@@ -2,7 +2,8 @@
 // are served from the program under an https origin whose requests the views
 // intercept (WebResourceRequested); commands are POSTs to /ipc/<command>, run in
 // arrival order on one bridge thread; events are scripts run in the view.
-// Captures reach the pages through get_capture.
+// Captures reach the pages in memory shared with them where the runtime offers
+// it (WebView2's shared buffers), and through get_capture otherwise.
 //
 // Threads: windows and views live on the event loop; requests from other threads
 // are queued there (see EventLoop).
@@ -77,6 +78,7 @@ private:
     HICON icon_;
     HMODULE loader_ = nullptr;
     ComPtr<webview2::ICoreWebView2Environment> environment_;
+    ComPtr<IUnknown> environment12_;  // null where the runtime has no shared buffers
     std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;  // event loop only
     Dispatcher dispatcher_;
     PageLostHandler page_lost_;  // set before any window exists
