@@ -178,6 +178,15 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) = 0;
 };
 
+struct Color {
+    BYTE alpha, red, green, blue;
+};
+
+struct ICoreWebView2Controller2 : ICoreWebView2Controller {
+    virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(Color* color) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color color) = 0;
+};
+
 struct ICoreWebView2Environment : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
@@ -203,9 +212,14 @@ enum SharedBufferAccess : int { kSharedBufferReadOnly = 0 };
 inline constexpr std::size_t kCreateSharedBufferSlot = 3 + 5 + (1 + 2 + 1 + 2 + 1 + 1 + 3 + 1 + 3 + 1);
 inline constexpr std::size_t kPostSharedBufferToScriptSlot =
     3 + 58 + (7 + 5 + 4 + 2 + 1 + 1 + 7 + 9 + 2 + 3 + 3 + 1 + 3 + 4 + 3);
-static_assert(kCreateSharedBufferSlot == 24 && kPostSharedBufferToScriptSlot == 116);
+// ICoreWebView2Settings has 18 methods, its versions 2 to 8 add 2, 2, 4, 2, 2, 2,
+// 2; version 9 opens with get_, then put_IsNonClientRegionSupportEnabled.
+inline constexpr std::size_t kPutNonClientRegionSupportSlot = 3 + 18 + (2 + 2 + 4 + 2 + 2 + 2 + 2) + 1;
+static_assert(kCreateSharedBufferSlot == 24 && kPostSharedBufferToScriptSlot == 116 &&
+              kPutNonClientRegionSupportSlot == 38);
 using CreateSharedBuffer = HRESULT(STDMETHODCALLTYPE*)(IUnknown* environment12, UINT64 size,
                                                        ICoreWebView2SharedBuffer** buffer);
+using PutNonClientRegionSupport = HRESULT(STDMETHODCALLTYPE*)(IUnknown* settings9, BOOL enabled);
 using PostSharedBufferToScript = HRESULT(STDMETHODCALLTYPE*)(IUnknown* view17, ICoreWebView2SharedBuffer* buffer,
                                                              SharedBufferAccess access, LPCWSTR additional_json);
 
@@ -228,6 +242,10 @@ inline constexpr IID kIidWebResourceRequestedHandler = {
     0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr IID kIidNavigationStartingHandler = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+inline constexpr IID kIidController2 = {
+    0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
+inline constexpr IID kIidSettings9 = {
+    0x0528a73b, 0xe92d, 0x49f4, {0x92, 0x7a, 0xe5, 0x47, 0xdd, 0xda, 0xa3, 0x7d}};
 inline constexpr IID kIidEnvironment12 = {
     0xf503db9b, 0x739f, 0x48dd, {0xb1, 0x51, 0xfd, 0xfc, 0xf2, 0x53, 0xf5, 0x4e}};
 inline constexpr IID kIidWebView17 = {

@@ -26,6 +26,9 @@ constexpr std::string_view kCommandPrefix = "ipc/";
 // it is scaled here.
 constexpr int kMainWidth = 420;
 constexpr int kMainHeight = 490;
+// The main page's card has these rounded corners (ui/main/main.css, .home);
+// outside them the window shows what lies behind it.
+constexpr int kMainCornerRadius = 22;
 
 using EnvironmentCompleted = ComHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                         kIidEnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
@@ -70,6 +73,7 @@ std::string read_stream(IStream* stream) {
 struct WebView2WindowHost::HostWindow {
     std::string label;
     bool overlay = false;
+    int corner_radius = 0;  // physical pixels; 0 for a rectangular window
     HWND handle = nullptr;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
@@ -196,8 +200,34 @@ void WebView2WindowHost::create_main_window() {
     const RECT bounds{work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2,
                       0, 0};
     RECT placed{bounds.left, bounds.top, bounds.left + width, bounds.top + height};
-    if (!create_window("main", "main/index.html", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU, WS_EX_APPWINDOW, placed))
-        throw std::runtime_error("a janela principal não pôde ser criada");
+    HostWindow* main =
+        create_window("main", "main/index.html", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU, WS_EX_APPWINDOW, placed);
+    if (!main) throw std::runtime_error("a janela principal não pôde ser criada");
+
+    // The page draws its own card on a transparent background; the window is
+    // cut to the card's rounded shape.
+    ComPtr<ICoreWebView2Controller2> controller2;
+    if (SUCCEEDED(main->controller->QueryInterface(kIidController2, reinterpret_cast<void**>(controller2.put()))))
+        controller2->put_DefaultBackgroundColor(Color{0, 0, 0, 0});
+    main->corner_radius = static_cast<int>(kMainCornerRadius * scale);
+    apply_shape(*main);
+    // The page's title bar (CSS app-region: drag) moves the window as a caption would.
+    ComPtr<IUnknown> settings, settings9;
+    if (SUCCEEDED(main->view->get_Settings(reinterpret_cast<void**>(settings.put()))) && settings &&
+        SUCCEEDED(settings->QueryInterface(kIidSettings9, reinterpret_cast<void**>(settings9.put()))))
+        method_in_slot<PutNonClientRegionSupport>(settings9.get(), kPutNonClientRegionSupportSlot)(settings9.get(), TRUE);
+}
+
+void WebView2WindowHost::apply_shape(const HostWindow& window) {
+    if (window.corner_radius == 0) return;
+    RECT bounds;
+    GetWindowRect(window.handle, &bounds);
+    const int diameter = 2 * window.corner_radius;
+    // The window owns the region from here on.
+    SetWindowRgn(window.handle,
+                 CreateRoundRectRgn(0, 0, bounds.right - bounds.left + 1, bounds.bottom - bounds.top + 1, diameter,
+                                    diameter),
+                 TRUE);
 }
 
 WebView2WindowHost::HostWindow* WebView2WindowHost::find(std::string_view label) {
@@ -478,6 +508,7 @@ LRESULT CALLBACK WebView2WindowHost::window_procedure(HWND handle, UINT message,
                 RECT client;
                 GetClientRect(handle, &client);
                 window->controller->put_Bounds(client);
+                apply_shape(*window);
             }
             return 0;
         case WM_CLOSE:

@@ -70,6 +70,8 @@ private:
                               RECT bounds);
     void queue(std::string_view label, std::function<void(HostWindow&)> request);
     void serve(HostWindow& window, webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
+    // Event loop only: cuts the window to its rounded corners, if it has any.
+    static void apply_shape(const HostWindow& window);
     // Event loop only: the page's process ended; the page is loaded afresh.
     void on_page_lost(HostWindow& window);
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
