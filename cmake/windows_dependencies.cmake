@@ -2,6 +2,13 @@
 # never from the network: the JSON library's headers (plain C++, taken as they
 # are) and GoogleTest built from the sources Debian ships.
 
+# GCC 12's libstdc++ waits on an atomic (std::binary_semaphore, and through it the
+# end of a std::stop_callback whose callback is running on another thread, as in
+# every stop-aware condition variable wait) with a condition variable whose
+# wake-up can be lost where there are no futexes: a stopped thread then waits for
+# good and so does whoever joins it. winpthreads' POSIX semaphores lose nothing.
+add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
+
 # Only the library's own folder is copied: adding the build machine's whole
 # /usr/include would put glibc's headers before mingw's.
 find_path(QUORVELLE_JSON_INCLUDE_DIR nlohmann/json.hpp

@@ -23,14 +23,15 @@ afterEach(async () => {
   page = null;
 });
 
-async function openBlank() {
+async function openBlank({ webView2 = false } = {}) {
   host.clear();
   page = await openPage(browser.context, `${host.origin}/blank.html`);
-  await page.evaluate(async () => {
+  await page.evaluate(async (webView2) => {
+    if (webView2) window.chrome = { ...window.chrome, webview: new EventTarget() };
     const { buildBridge } = await import("/shared/bridge.js");
     window.buildBridge = buildBridge;
     await buildBridge();
-  });
+  }, webView2);
 }
 
 test("builds window.quorvelle once with its members in order", async () => {
@@ -100,6 +101,27 @@ test("onOverlayInit takes a capture handed over for the announced monitor and si
   assert.deepEqual(deliveries, { deliveries: [{ bytes: [9, 8, 7, 6, 5, 4, 3, 2], width: 2, height: 1 }], left: false });
   await host.waitFor(() => host.calls.filter((c) => c.command === "get_capture").length === 3);
   assert.deepEqual(host.calls.filter((c) => c.command === "get_capture").map((c) => c.args.index), [1, 0, 0]);
+});
+
+test("a buffer WebView2 shares is the hand-over its additional data describes", async () => {
+  await openBlank({ webView2: true });
+  const deliveries = await page.evaluate(() => {
+    const deliveries = [];
+    window.quorvelle.onOverlayInit(({ bitmap, width, height }) => deliveries.push({ bytes: [...bitmap], width, height }));
+    const share = (additionalData) => {
+      const event = new Event("sharedbufferreceived");
+      event.additionalData = additionalData;
+      event.getBuffer = () => new Uint8Array([1, 1, 2, 2, 3, 3, 4, 4]).buffer;
+      window.chrome.webview.dispatchEvent(event);
+    };
+    share({ index: 1, width: 1, height: 2 });
+    window.__quorvelleEvent("overlay:init", { index: 1, width: 1, height: 2 });
+    share(null);  // no description: fetched instead
+    window.__quorvelleEvent("overlay:init", { index: 1, width: 1, height: 2 });
+    return deliveries;
+  });
+  assert.deepEqual(deliveries, [{ bytes: [1, 1, 2, 2, 3, 3, 4, 4], width: 1, height: 2 }]);
+  await host.waitFor((c) => c.command === "get_capture" && c.args.index === 1);
 });
 
 test("overlay:reset reaches the page and drops a capture handed over for nobody", async () => {

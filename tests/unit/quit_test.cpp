@@ -70,5 +70,16 @@ TEST(SystemClock, ASleepEndsWhenItsStopIsRequested) {
     EXPECT_TRUE(clock.sleep_for(std::chrono::milliseconds(1), std::stop_token{}));
 }
 
+TEST(SystemClock, EverySleepStoppedFromAnotherThreadEnds) {
+    // The stop races the sleeper's own wake-up: a wake-up the standard library
+    // loses leaves a sleeper, and this test, hanging for good.
+    SystemClock clock;
+    for (int round = 0; round < 1000; ++round) {
+        std::jthread sleeper(
+            [&](std::stop_token stop) { EXPECT_FALSE(clock.sleep_for(std::chrono::hours(1), stop)); });
+        sleeper.request_stop();
+    }
+}
+
 }  // namespace
 }  // namespace quorvelle

@@ -54,16 +54,11 @@ TEST(GdiCapture, EachMonitorHoldsItsOwnPixelsOfTheDesktop) {
     if (monitors == nullptr || std::string(monitors) != "dual")
         GTEST_SKIP() << "needs the dual-monitor session with the pattern on the desktop";
 
-    // Wine 8 reports only the first monitor of this session's dummy X server;
-    // every monitor it does report must be captured exactly.
     GdiScreenService screen;
-    const std::size_t count = screen.count_monitors().value();
+    const std::vector<MonitorRect> expected = {{0, 0, 1024, 768}, {1024, 0, 1280, 720}};
+    ASSERT_EQ(screen.count_monitors().value(), expected.size());
     auto capture = screen.capture_monitors();
     ASSERT_TRUE(capture.ok()) << capture.failure().description;
-    std::vector<MonitorRect> expected = {{0, 0, 1024, 768}, {1024, 0, 1280, 720}};
-    ASSERT_GE(count, 1u);
-    ASSERT_LE(count, expected.size());
-    expected.resize(count);
     ASSERT_EQ(capture.value().rects, expected);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto& buffer = capture.value().buffers[i];

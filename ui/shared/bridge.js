@@ -35,6 +35,13 @@ function takeSharedCapture(index, width, height) {
   return new Uint8Array(shared.bytes);
 }
 
+// WebView2 hands shared memory over with its "sharedbufferreceived" event; the
+// capture's monitor and size come with it as the buffer's additional data.
+window.chrome?.webview?.addEventListener("sharedbufferreceived", (event) => {
+  const { index, width, height } = event.additionalData ?? {};
+  window.__quorvelleSharedCapture = { index, width, height, bytes: event.getBuffer() };
+});
+
 function onOverlayInit(callback) {
   listen("overlay:init", ({ index, width, height }) => {
     const shared = takeSharedCapture(index, width, height);

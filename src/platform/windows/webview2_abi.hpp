@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvelle::windows_host::webview2 {
@@ -74,6 +75,22 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
+// Which of the web view's processes ended or stopped answering.
+enum ProcessFailedKind : int {
+    kProcessFailedBrowserExited = 0,
+    kProcessFailedRenderExited = 1,      // the page's own process: the page is gone
+    kProcessFailedRenderUnresponsive = 2,
+    kProcessFailedFrameRenderExited = 3,  // a frame's process; the pages have no frames
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
 struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Settings(void** settings) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;
@@ -98,7 +115,8 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                        EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR script, IUnknown* handler) = 0;
     virtual HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) = 0;
@@ -160,6 +178,15 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) = 0;
 };
 
+struct Color {
+    BYTE alpha, red, green, blue;
+};
+
+struct ICoreWebView2Controller2 : ICoreWebView2Controller {
+    virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(Color* color) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color color) = 0;
+};
+
 struct ICoreWebView2Environment : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
@@ -167,6 +194,40 @@ struct ICoreWebView2Environment : IUnknown {
                                                                 LPCWSTR headers,
                                                                 ICoreWebView2WebResourceResponse** response) = 0;
 };
+
+// Memory the program and a page's script both see.
+struct ICoreWebView2SharedBuffer : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Size(UINT64* size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** buffer) = 0;
+};
+
+enum SharedBufferAccess : int { kSharedBufferReadOnly = 0 };
+
+// Two methods sit at the end of long chains of interface versions; they are
+// reached by their vtable slot (counting IUnknown's three) instead of declaring
+// every version in between. ICoreWebView2Environment has 5 methods, its versions
+// 2 to 11 add 1, 2, 1, 2, 1, 1, 3, 1, 3, 1: CreateSharedBuffer opens version 12.
+// ICoreWebView2 has 58, its versions 2 to 16 add 7, 5, 4, 2, 1, 1, 7, 9, 2, 3, 3,
+// 1, 3, 4, 3: PostSharedBufferToScript opens version 17.
+inline constexpr std::size_t kCreateSharedBufferSlot = 3 + 5 + (1 + 2 + 1 + 2 + 1 + 1 + 3 + 1 + 3 + 1);
+inline constexpr std::size_t kPostSharedBufferToScriptSlot =
+    3 + 58 + (7 + 5 + 4 + 2 + 1 + 1 + 7 + 9 + 2 + 3 + 3 + 1 + 3 + 4 + 3);
+// ICoreWebView2Settings has 18 methods, its versions 2 to 8 add 2, 2, 4, 2, 2, 2,
+// 2; version 9 opens with get_, then put_IsNonClientRegionSupportEnabled.
+inline constexpr std::size_t kPutNonClientRegionSupportSlot = 3 + 18 + (2 + 2 + 4 + 2 + 2 + 2 + 2) + 1;
+static_assert(kCreateSharedBufferSlot == 24 && kPostSharedBufferToScriptSlot == 116 &&
+              kPutNonClientRegionSupportSlot == 38);
+using CreateSharedBuffer = HRESULT(STDMETHODCALLTYPE*)(IUnknown* environment12, UINT64 size,
+                                                       ICoreWebView2SharedBuffer** buffer);
+using PutNonClientRegionSupport = HRESULT(STDMETHODCALLTYPE*)(IUnknown* settings9, BOOL enabled);
+using PostSharedBufferToScript = HRESULT(STDMETHODCALLTYPE*)(IUnknown* view17, ICoreWebView2SharedBuffer* buffer,
+                                                             SharedBufferAccess access, LPCWSTR additional_json);
+
+// The method in the given vtable slot of a COM object.
+template <class Method>
+Method method_in_slot(IUnknown* object, std::size_t slot) {
+    return reinterpret_cast<Method>((*reinterpret_cast<void* const* const*>(object))[slot]);
+}
 
 // WebView2Loader.dll's entry point.
 using CreateEnvironmentWithOptions = HRESULT(STDAPICALLTYPE*)(
@@ -181,5 +242,15 @@ inline constexpr IID kIidWebResourceRequestedHandler = {
     0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr IID kIidNavigationStartingHandler = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+inline constexpr IID kIidController2 = {
+    0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
+inline constexpr IID kIidSettings9 = {
+    0x0528a73b, 0xe92d, 0x49f4, {0x92, 0x7a, 0xe5, 0x47, 0xdd, 0xda, 0xa3, 0x7d}};
+inline constexpr IID kIidEnvironment12 = {
+    0xf503db9b, 0x739f, 0x48dd, {0xb1, 0x51, 0xfd, 0xfc, 0xf2, 0x53, 0xf5, 0x4e}};
+inline constexpr IID kIidWebView17 = {
+    0x702e75d4, 0xfd44, 0x434d, {0x9d, 0x70, 0x1a, 0x68, 0xa6, 0xb1, 0x19, 0x2a}};
+inline constexpr IID kIidProcessFailedHandler = {
+    0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
 
 }  // namespace quorvelle::windows_host::webview2

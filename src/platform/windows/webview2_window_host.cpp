@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <cstring>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "pages/event_script.hpp"
@@ -24,6 +26,9 @@ constexpr std::string_view kCommandPrefix = "ipc/";
 // it is scaled here.
 constexpr int kMainWidth = 420;
 constexpr int kMainHeight = 490;
+// The main page's card has these rounded corners (ui/main/main.css, .home);
+// outside them the window shows what lies behind it.
+constexpr int kMainCornerRadius = 22;
 
 using EnvironmentCompleted = ComHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                         kIidEnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
@@ -33,6 +38,8 @@ using ResourceRequested = ComHandler<ICoreWebView2WebResourceRequestedEventHandl
                                      ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>;
 using NavigationStarting = ComHandler<ICoreWebView2NavigationStartingEventHandler, kIidNavigationStartingHandler,
                                       ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using ProcessFailed = ComHandler<ICoreWebView2ProcessFailedEventHandler, kIidProcessFailedHandler, ICoreWebView2*,
+                                 ICoreWebView2ProcessFailedEventArgs*>;
 
 // Turns the message loop until the flag is set by a callback it delivers.
 void pump_until(const bool& done) {
@@ -65,6 +72,8 @@ std::string read_stream(IStream* stream) {
 
 struct WebView2WindowHost::HostWindow {
     std::string label;
+    bool overlay = false;
+    int corner_radius = 0;  // physical pixels; 0 for a rectangular window
     HWND handle = nullptr;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
@@ -155,6 +164,7 @@ WebView2WindowHost::WebView2WindowHost(EventLoop& loop, const std::filesystem::p
     pump_until(done);
     if (FAILED(outcome) || !environment_)
         throw std::runtime_error("o WebView2 não está disponível: " + system_error_text(static_cast<std::uint32_t>(outcome)));
+    environment_->QueryInterface(kIidEnvironment12, reinterpret_cast<void**>(environment12_.put()));
 
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof(window_class);
@@ -173,6 +183,7 @@ WebView2WindowHost::~WebView2WindowHost() {
         DestroyWindow(window->handle);
     }
     windows_.clear();
+    environment12_.reset();
     environment_.reset();
     if (loader_) FreeLibrary(loader_);
 }
@@ -189,8 +200,34 @@ void WebView2WindowHost::create_main_window() {
     const RECT bounds{work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2,
                       0, 0};
     RECT placed{bounds.left, bounds.top, bounds.left + width, bounds.top + height};
-    if (!create_window("main", "main/index.html", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU, WS_EX_APPWINDOW, placed))
-        throw std::runtime_error("a janela principal não pôde ser criada");
+    HostWindow* main =
+        create_window("main", "main/index.html", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU, WS_EX_APPWINDOW, placed);
+    if (!main) throw std::runtime_error("a janela principal não pôde ser criada");
+
+    // The page draws its own card on a transparent background; the window is
+    // cut to the card's rounded shape.
+    ComPtr<ICoreWebView2Controller2> controller2;
+    if (SUCCEEDED(main->controller->QueryInterface(kIidController2, reinterpret_cast<void**>(controller2.put()))))
+        controller2->put_DefaultBackgroundColor(Color{0, 0, 0, 0});
+    main->corner_radius = static_cast<int>(kMainCornerRadius * scale);
+    apply_shape(*main);
+    // The page's title bar (CSS app-region: drag) moves the window as a caption would.
+    ComPtr<IUnknown> settings, settings9;
+    if (SUCCEEDED(main->view->get_Settings(reinterpret_cast<void**>(settings.put()))) && settings &&
+        SUCCEEDED(settings->QueryInterface(kIidSettings9, reinterpret_cast<void**>(settings9.put()))))
+        method_in_slot<PutNonClientRegionSupport>(settings9.get(), kPutNonClientRegionSupportSlot)(settings9.get(), TRUE);
+}
+
+void WebView2WindowHost::apply_shape(const HostWindow& window) {
+    if (window.corner_radius == 0) return;
+    RECT bounds;
+    GetWindowRect(window.handle, &bounds);
+    const int diameter = 2 * window.corner_radius;
+    // The window owns the region from here on.
+    SetWindowRgn(window.handle,
+                 CreateRoundRectRgn(0, 0, bounds.right - bounds.left + 1, bounds.bottom - bounds.top + 1, diameter,
+                                    diameter),
+                 TRUE);
 }
 
 WebView2WindowHost::HostWindow* WebView2WindowHost::find(std::string_view label) {
@@ -244,6 +281,15 @@ WebView2WindowHost::HostWindow* WebView2WindowHost::create_window(const std::str
     });
     window->view->add_NavigationStarting(navigation_handler, &token);
     navigation_handler->Release();
+    // Only the page's own process ending loses the page; a view whose browser
+    // process ended cannot be reloaded.
+    auto* failure_handler = ProcessFailed::make([this, host_window](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        ProcessFailedKind kind{};
+        if (SUCCEEDED(args->get_ProcessFailedKind(&kind)) && kind == kProcessFailedRenderExited) on_page_lost(*host_window);
+        return S_OK;
+    });
+    window->view->add_ProcessFailed(failure_handler, &token);
+    failure_handler->Release();
 
     RECT client;
     GetClientRect(window->handle, &client);
@@ -325,6 +371,18 @@ void WebView2WindowHost::serve(HostWindow& window, ICoreWebView2WebResourceReque
     });
 }
 
+void WebView2WindowHost::on_page_lost(HostWindow& window) {
+    // A shown overlay without its page would cover the monitor and hold the
+    // keyboard with nothing left to answer a key.
+    if (window.overlay) ShowWindow(window.handle, SW_HIDE);
+    window.view->Reload();
+    if (page_lost_) page_lost_(window.label);
+}
+
+void WebView2WindowHost::set_page_lost_handler(PageLostHandler handler) {
+    page_lost_ = std::move(handler);
+}
+
 void WebView2WindowHost::queue(std::string_view label, std::function<void(HostWindow&)> request) {
     loop_.post([this, label = std::string(label), request = std::move(request)] {
         if (HostWindow* window = find(label)) request(*window);
@@ -357,8 +415,10 @@ bool WebView2WindowHost::create_overlay(std::string_view label) {
     bool created = false;
     loop_.run_and_wait([&] {
         if (find(label)) return;
-        created = create_window(std::string(label), "overlay/overlay.html", WS_POPUP,
-                                WS_EX_TOPMOST | WS_EX_TOOLWINDOW, RECT{0, 0, 800, 600}) != nullptr;
+        HostWindow* window = create_window(std::string(label), "overlay/overlay.html", WS_POPUP,
+                                           WS_EX_TOPMOST | WS_EX_TOOLWINDOW, RECT{0, 0, 800, 600});
+        if (window) window->overlay = true;
+        created = window != nullptr;
     });
     return created;
 }
@@ -414,8 +474,26 @@ void WebView2WindowHost::emit(std::string_view label, std::string_view event, st
     });
 }
 
-void WebView2WindowHost::share_capture(std::string_view, std::size_t, const CaptureBuffer&) {
-    // The pages fetch their capture with get_capture.
+void WebView2WindowHost::share_capture(std::string_view label, std::size_t index, const CaptureBuffer& buffer) {
+    const std::uint64_t size = std::uint64_t{buffer.width} * buffer.height * 4;
+    if (!environment12_ || size == 0 || size != buffer.bytes.size()) return;
+    // Shared buffers are made and posted on the event loop; the bytes go with the request.
+    queue(label, [this, index, width = buffer.width, height = buffer.height,
+                  bytes = buffer.bytes](HostWindow& w) {
+        ComPtr<IUnknown> view17;
+        if (FAILED(w.view->QueryInterface(kIidWebView17, reinterpret_cast<void**>(view17.put())))) return;
+        ComPtr<ICoreWebView2SharedBuffer> shared;
+        BYTE* memory = nullptr;
+        const auto create = method_in_slot<CreateSharedBuffer>(environment12_.get(), kCreateSharedBufferSlot);
+        if (FAILED(create(environment12_.get(), bytes.size(), shared.put())) || FAILED(shared->get_Buffer(&memory)))
+            return;  // the page asks with get_capture
+        std::memcpy(memory, bytes.data(), bytes.size());
+        const std::wstring description =
+            widen(nlohmann::json{{"index", index}, {"width", width}, {"height", height}}.dump());
+        const auto post = method_in_slot<PostSharedBufferToScript>(view17.get(), kPostSharedBufferToScriptSlot);
+        post(view17.get(), shared.get(), kSharedBufferReadOnly, description.c_str());
+        // The memory lives on while the page holds the buffer.
+    });
 }
 
 bool WebView2WindowHost::quit(int exit_status) {
@@ -430,6 +508,7 @@ LRESULT CALLBACK WebView2WindowHost::window_procedure(HWND handle, UINT message,
                 RECT client;
                 GetClientRect(handle, &client);
                 window->controller->put_Bounds(client);
+                apply_shape(*window);
             }
             return 0;
         case WM_CLOSE:

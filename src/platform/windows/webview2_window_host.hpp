@@ -2,7 +2,8 @@
 // are served from the program under an https origin whose requests the views
 // intercept (WebResourceRequested); commands are POSTs to /ipc/<command>, run in
 // arrival order on one bridge thread; events are scripts run in the view.
-// Captures reach the pages through get_capture.
+// Captures reach the pages in memory shared with them where the runtime offers
+// it (WebView2's shared buffers), and through get_capture otherwise.
 //
 // Threads: windows and views live on the event loop; requests from other threads
 // are queued there (see EventLoop).
@@ -57,9 +58,7 @@ public:
     void emit(std::string_view label, std::string_view event, std::string payload_json) override;
     void share_capture(std::string_view label, std::size_t index, const CaptureBuffer& buffer) override;
     bool quit(int exit_status) override;
-    // WebView2's process-failure event is not subscribed yet: a lost page is
-    // not reported on Windows.
-    void set_page_lost_handler(PageLostHandler) override {}
+    void set_page_lost_handler(PageLostHandler handler) override;
 
 private:
     struct HostWindow;
@@ -71,14 +70,20 @@ private:
                               RECT bounds);
     void queue(std::string_view label, std::function<void(HostWindow&)> request);
     void serve(HostWindow& window, webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
+    // Event loop only: cuts the window to its rounded corners, if it has any.
+    static void apply_shape(const HostWindow& window);
+    // Event loop only: the page's process ended; the page is loaded afresh.
+    void on_page_lost(HostWindow& window);
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     EventLoop& loop_;
     HICON icon_;
     HMODULE loader_ = nullptr;
     ComPtr<webview2::ICoreWebView2Environment> environment_;
+    ComPtr<IUnknown> environment12_;  // null where the runtime has no shared buffers
     std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;  // event loop only
     Dispatcher dispatcher_;
+    PageLostHandler page_lost_;  // set before any window exists
     std::unique_ptr<BridgeThread> bridge_;
 };
 
