@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/linux/main_loop.hpp"
-#include "platform/linux/portal_screen.hpp"
+#include "platform/linux/wayland_screen.hpp"
 #include "platform/linux/x11_screen.hpp"
 #include "platform/linux/x11_shortcuts.hpp"
 
@@ -36,11 +36,12 @@ bool wayland_session() {
 
 std::unique_ptr<ScreenService> make_screen_service() {
     if (!wayland_session()) return std::make_unique<X11ScreenService>();
-    return std::make_unique<PortalScreenService>([] {
+    const auto list_monitors = [] {
         std::optional<Result<std::vector<LayoutMonitor>>> monitors;
         run_on_main_loop([&] { monitors = gdk_layout_monitors(); });
         return *monitors;
-    });
+    };
+    return std::make_unique<WaylandScreenService>(list_monitors, wayland_capture_ways());
 }
 
 std::unique_ptr<ShortcutService> make_shortcut_service() {

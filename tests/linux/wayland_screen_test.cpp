@@ -1,11 +1,11 @@
-// The Wayland screen service against a real desktop portal (run inside
-// tests/support/wayland-session: sway with a scale-1 output of 1280x800 beside
-// a scale-2 output of 1024x768, the portal's wlroots back end). Each monitor's
-// capture is compared with that output's own picture as the compositor hands
-// it out alone (grim -o): the scale-2 monitor pixel for pixel; the scale-1 one,
-// which the portal's single picture holds enlarged and smoothed, away from the
-// edges of the wallpaper's blocks.
-#include "platform/linux/portal_screen.hpp"
+// The Wayland screen service's ways of capturing against a real compositor and
+// desktop portal (run inside tests/support/wayland-session: sway with a scale-1
+// output of 1280x800 beside a scale-2 output of 1024x768, the portal's wlroots
+// back end). Each monitor's capture is compared with that output's own picture
+// as the compositor hands it out alone (grim -o): pixel for pixel, except the
+// scale-1 output through the portal, whose single picture holds it enlarged
+// and smoothed: there only away from the edges of the wallpaper's blocks.
+#include "platform/linux/wayland_screen.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/linux/main_loop.hpp"
+#include "platform/linux/wayland_screencopy.hpp"
 #include "support/desktop_main_loop.hpp"
 
 namespace quorvelle::linux_host {
@@ -87,7 +88,7 @@ bool shows_wallpaper(const std::string& output) {
     return p[0] == 80 && p[1] == 30 && p[2] == 119;
 }
 
-class PortalScreen : public ::testing::Test {
+class WaylandScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         if (g_getenv("WAYLAND_DISPLAY") == nullptr || g_getenv("SWAYSOCK") == nullptr)
@@ -113,50 +114,80 @@ protected:
     std::string folder_;
 };
 
-TEST_F(PortalScreen, GivesEachMonitorItsOwnPhysicalPixels) {
-    testing::run_beside_main_loop([] {
-        PortalScreenService screen([] {
+struct Way {
+    const char* name;
+    MonitorCapture capture;
+    bool scale_1_exact;  // whether the scale-1 output comes back pixel for pixel
+};
+
+void expect_own_physical_pixels(const Way& way) {
+    SCOPED_TRACE(way.name);
+    WaylandScreenService screen(
+        [] {
             std::optional<Result<std::vector<LayoutMonitor>>> monitors;
             run_on_main_loop([&] { monitors = gdk_layout_monitors(); });
             return *monitors;
-        });
-        const auto count = screen.count_monitors();
-        ASSERT_TRUE(count.ok());
-        EXPECT_EQ(count.value(), 2u);
+        },
+        {way.capture});
+    const auto count = screen.count_monitors();
+    ASSERT_TRUE(count.ok());
+    EXPECT_EQ(count.value(), 2u);
 
-        const auto captured = screen.capture_monitors();
-        ASSERT_TRUE(captured.ok()) << captured.failure().description;
-        const ScreenCapture& capture = captured.value();
-        ASSERT_EQ(capture.buffers.size(), 2u);
-        EXPECT_EQ(capture.rects[0], (MonitorRect{0, 0, 1280, 800}));
-        EXPECT_EQ(capture.rects[1], (MonitorRect{1280, 0, 1024, 768}));  // 512 x 384 in the layout
+    const auto captured = screen.capture_monitors();
+    ASSERT_TRUE(captured.ok()) << captured.failure().description;
+    const ScreenCapture& capture = captured.value();
+    ASSERT_EQ(capture.buffers.size(), 2u);
+    EXPECT_EQ(capture.rects[0], (MonitorRect{0, 0, 1280, 800}));
+    EXPECT_EQ(capture.rects[1], (MonitorRect{1280, 0, 1024, 768}));  // 512 x 384 in the layout
 
-        struct Check {
-            const char* output;
-            bool every_pixel;
-        };
-        const Check checks[] = {{"HEADLESS-1", false}, {"HEADLESS-2", true}};
-        for (std::size_t i = 0; i < 2; ++i) {
-            SCOPED_TRACE(checks[i].output);
-            const CaptureBuffer& buffer = capture.buffers[i];
-            const auto truth = grab_output(checks[i].output);
-            ASSERT_TRUE(truth.has_value());
-            ASSERT_EQ(buffer.width, static_cast<std::uint32_t>(truth->width));
-            ASSERT_EQ(buffer.height, static_cast<std::uint32_t>(truth->height));
-            int compared = 0, wrong = 0;
-            for (int y = 0; y < truth->height; ++y) {
-                for (int x = 0; x < truth->width; ++x) {
-                    if (!checks[i].every_pixel && !far_from_block_edges(x, y)) continue;
-                    const std::uint8_t* got = &buffer.bytes[(static_cast<std::size_t>(y) * buffer.width + x) * 4];
-                    const unsigned char* want = truth->at(x, y);
-                    ++compared;
-                    wrong += got[2] != want[0] || got[1] != want[1] || got[0] != want[2];
-                }
+    struct Check {
+        const char* output;
+        bool every_pixel;
+    };
+    const Check checks[] = {{"HEADLESS-1", way.scale_1_exact}, {"HEADLESS-2", true}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(checks[i].output);
+        const CaptureBuffer& buffer = capture.buffers[i];
+        const auto truth = grab_output(checks[i].output);
+        ASSERT_TRUE(truth.has_value());
+        ASSERT_EQ(buffer.width, static_cast<std::uint32_t>(truth->width));
+        ASSERT_EQ(buffer.height, static_cast<std::uint32_t>(truth->height));
+        int compared = 0, wrong = 0;
+        for (int y = 0; y < truth->height; ++y) {
+            for (int x = 0; x < truth->width; ++x) {
+                if (!checks[i].every_pixel && !far_from_block_edges(x, y)) continue;
+                const std::uint8_t* got = &buffer.bytes[(static_cast<std::size_t>(y) * buffer.width + x) * 4];
+                const unsigned char* want = truth->at(x, y);
+                ++compared;
+                wrong += got[2] != want[0] || got[1] != want[1] || got[0] != want[2] || got[3] != 255;
             }
-            EXPECT_GT(compared, 0);
-            EXPECT_EQ(wrong, 0) << "of " << compared << " pixels";
         }
+        EXPECT_GT(compared, 0);
+        EXPECT_EQ(wrong, 0) << "of " << compared << " pixels";
+    }
+}
+
+TEST_F(WaylandScreen, EachWayGivesEachMonitorItsOwnPhysicalPixels) {
+    const Way ways[] = {
+        {"screen copy", [](const auto& monitors) { return capture_outputs_with_screencopy(monitors); }, true},
+        {"desktop portal", capture_monitors_with_portal, false},
+        // What the program uses: screen copy first where the compositor offers it.
+        {"every way in turn", [](const auto& monitors) {
+             for (const auto& way : wayland_capture_ways()) {
+                 auto captured = way(monitors);
+                 if (captured.ok()) return captured;
+             }
+             return Result<ScreenCapture>(Failure{"no way worked"});
+         }, true},
+    };
+    testing::run_beside_main_loop([&] {
+        for (const Way& way : ways) expect_own_physical_pixels(way);
     });
+}
+
+TEST_F(WaylandScreen, ScreenCopyFailsForAMonitorNoOutputShows) {
+    const auto captured = capture_outputs_with_screencopy({LayoutMonitor{5000, 0, 640, 480, 640, 480}});
+    ASSERT_FALSE(captured.ok());
 }
 
 }  // namespace
