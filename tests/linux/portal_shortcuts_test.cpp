@@ -124,12 +124,13 @@ protected:
         g_variant_unref(reply);
     }
 
-    // Waits until `count` events arrived; then the events.
-    std::vector<std::pair<Shortcut, KeyState>> events(std::size_t count) {
+    // Waits until `last` arrived; then every event so far. The portal's signals
+    // arrive in order, so one the handler should not have had shows up before it.
+    std::vector<std::pair<Shortcut, KeyState>> events_through(const std::pair<Shortcut, KeyState>& last) {
         for (int i = 0; i < 200; ++i) {
             {
                 std::lock_guard lock(mutex_);
-                if (events_.size() >= count) return events_;
+                if (!events_.empty() && events_.back() == last) return events_;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -158,7 +159,8 @@ TEST_F(PortalShortcuts, BindsTheShortcutAndDeliversItsPressesAndReleases) {
         trigger(session, "something-else", true);  // not the program's shortcut: ignored
         trigger(session, "capture", true);
         trigger(session, "capture", false);
-        EXPECT_EQ(events(2), (Events{{kCtrlShiftA, KeyState::Pressed}, {kCtrlShiftA, KeyState::Released}}));
+        EXPECT_EQ(events_through({kCtrlShiftA, KeyState::Released}),
+                  (Events{{kCtrlShiftA, KeyState::Pressed}, {kCtrlShiftA, KeyState::Released}}));
     });
 }
 
@@ -174,15 +176,16 @@ TEST_F(PortalShortcuts, ANewShortcutGetsANewSessionAndTheOldOneEnds) {
                                                      "Close " + first}));
 
         trigger(first, "capture", true);  // the ended session's: ignored
-        trigger(second, "capture", true);
-        EXPECT_EQ(events(1), (Events{{kPrint, KeyState::Pressed}}));
+        trigger(second, "capture", false);
+        EXPECT_EQ(events_through({kPrint, KeyState::Released}), (Events{{kPrint, KeyState::Released}}));
 
         EXPECT_TRUE(service_->unregister_shortcut(kPrint));
         EXPECT_EQ(calls().back(), "Close " + second);
-        trigger(second, "capture", false);  // after unregistering: ignored
+        trigger(second, "capture", true);  // after unregistering: ignored
         ASSERT_TRUE(service_->register_shortcut(kCtrlShiftA));
-        trigger(bound_session(2), "capture", true);
-        EXPECT_EQ(events(2), (Events{{kPrint, KeyState::Pressed}, {kCtrlShiftA, KeyState::Pressed}}));
+        trigger(bound_session(2), "capture", false);
+        EXPECT_EQ(events_through({kCtrlShiftA, KeyState::Released}),
+                  (Events{{kPrint, KeyState::Released}, {kCtrlShiftA, KeyState::Released}}));
     });
 }
 
