@@ -17,7 +17,7 @@ from support import png  # noqa: E402
 from support.desktop import DIM, MAIN_TITLE, OVERLAY_TITLE, wait_for  # noqa: E402
 
 BINARY = os.environ["QUORVELLE_BINARY"]
-BUILD = os.environ.get("QUORVELLE_BUILD_DIR", os.path.join(os.path.dirname(BINARY)))
+BUILD = os.path.dirname(BINARY)  # the tests are built beside the program
 BLOCK = 16
 # Places and sizes in layout coordinates, and scales.
 OUTPUTS = {"HEADLESS-1": {"x": 0, "y": 0, "width": 1280, "height": 800},
