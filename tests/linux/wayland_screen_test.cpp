@@ -114,6 +114,45 @@ protected:
     std::string folder_;
 };
 
+// The service tries its ways in order: the first that succeeds is the
+// capture; when none does, the last one's reason is the failure's.
+TEST(WaylandScreenWays, TakesTheFirstWayThatSucceeds) {
+    const LayoutMonitor monitor{0, 0, 4, 2, 8, 4};
+    const auto fails = [](const char* why) {
+        return MonitorCapture([why](const std::vector<LayoutMonitor>&) { return Result<ScreenCapture>(Failure{why}); });
+    };
+    const auto gives = [](std::uint32_t width) {
+        return MonitorCapture([width](const std::vector<LayoutMonitor>& monitors) {
+            ScreenCapture capture;
+            capture.buffers.push_back(CaptureBuffer{{}, width, 1});
+            capture.rects.push_back(MonitorRect{monitors[0].x, monitors[0].y, width, 1});
+            return Result<ScreenCapture>(capture);
+        });
+    };
+    struct Case {
+        const char* name;
+        std::vector<MonitorCapture> ways;
+        std::optional<std::uint32_t> width;  // of the capture that wins
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"the first fails", {fails("no screen copy"), gives(2)}, 2, ""},
+        {"the first succeeds", {gives(1), gives(2)}, 1, ""},
+        {"all fail", {fails("no screen copy"), fails("the desktop refused")}, std::nullopt, "the desktop refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaylandScreenService screen([&] { return Result<std::vector<LayoutMonitor>>(std::vector{monitor}); }, c.ways);
+        const auto captured = screen.capture_monitors();
+        ASSERT_EQ(captured.ok(), c.width.has_value());
+        if (c.width) {
+            EXPECT_EQ(captured.value().buffers.at(0).width, *c.width);
+        } else {
+            EXPECT_EQ(captured.failure().description, c.failure);
+        }
+    }
+}
+
 struct Way {
     const char* name;
     MonitorCapture capture;
