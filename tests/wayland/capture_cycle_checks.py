@@ -113,6 +113,13 @@ def clipboard_png():
     return png.decode(result.stdout)
 
 
+def pixel(picture, x, y):
+    """The RGB bytes at (x, y) of an output's (width, height, rgb) picture."""
+    width, _, rgb = picture
+    i = (y * width + x) * 3
+    return rgb[i:i + 3]
+
+
 def crop(picture, left, top, width, height):
     """RGBA bytes of a rectangle of an output's (width, height, rgb) picture."""
     picture_width, _, rgb = picture
@@ -149,6 +156,10 @@ class WaylandCapture(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
         self.env = dict(os.environ, HOME=self.home, NO_AT_BRIDGE="1",
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        # The seat gains its pointer before the program starts: a program told
+        # of a new pointer later binds it a moment after, and loses what comes first.
+        self.pointer = Pointer()
+        self.addCleanup(self.pointer.close)
         log = open(os.path.join(self.home, "program.log"), "wb")
         self.addCleanup(log.close)
         self.proc = subprocess.Popen([BINARY], env=self.env, stdout=log, stderr=subprocess.STDOUT)
@@ -166,6 +177,10 @@ class WaylandCapture(unittest.TestCase):
         show_block_wallpaper(self.home)
         desktop = {name: output_pixels(name) for name in OUTPUTS}
         wait_for(lambda: windows(MAIN_TITLE), what="the main window")
+        # The overlay under the pointer draws a crosshair through it: the pointer
+        # waits where neither line crosses a compared pixel (the top third, a
+        # column between two compared ones).
+        self.pointer.send("move 1000 100")
         self.assertEqual(self.launch("--capture"), 0)
         shown = wait_for(lambda: len(windows(OVERLAY_TITLE)) == 2 and windows(OVERLAY_TITLE),
                          what="an overlay on each output")
@@ -187,8 +202,6 @@ class WaylandCapture(unittest.TestCase):
         show_block_wallpaper(self.home)
         desktop = {name: output_pixels(name) for name in OUTPUTS}
         wait_for(lambda: windows(MAIN_TITLE), what="the main window")
-        pointer = Pointer()
-        self.addCleanup(pointer.close)
         # A region in each output's own layout coordinates, off the block grid,
         # so that a shifted or scaled copy shows.
         regions = {"HEADLESS-1": (101, 403, 421, 613), "HEADLESS-2": (37, 153, 237, 283)}
@@ -200,11 +213,16 @@ class WaylandCapture(unittest.TestCase):
                 origin = OUTPUTS[name]
                 wait_for(lambda: dimmed_mismatches(desktop[name], output_pixels(name)) == 0,
                          what=f"{name} to show the frozen desktop")
-                pointer.drag(origin["x"] + x1, origin["y"] + y1, origin["x"] + x2, origin["y"] + y2)
+                self.pointer.drag(origin["x"] + x1, origin["y"] + y1, origin["x"] + x2, origin["y"] + y2)
+                scale = SCALES[name]
+                # The key goes in only once the page has the selection: its
+                # middle then shows the desktop undimmed.
+                middle = ((x1 + x2) // 2 * scale, (y1 + y2) // 2 * scale)
+                wait_for(lambda: pixel(output_pixels(name), *middle) == pixel(desktop[name], *middle),
+                         what=f"the selection drawn on {name}")
                 press("Return")
                 wait_for(lambda: not windows(OVERLAY_TITLE), what="the overlays to go")
                 image = wait_for(clipboard_png, what="a PNG on the clipboard")
-                scale = SCALES[name]
                 width, height = (x2 - x1) * scale, (y2 - y1) * scale
                 self.assertEqual((image.width, image.height), (width, height))
                 expected = crop(desktop[name], x1 * scale, y1 * scale, width, height)
