@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -24,6 +25,9 @@ OUTPUTS = {"HEADLESS-1": {"x": 0, "y": 0, "width": 1280, "height": 800},
            "HEADLESS-2": {"x": 1280, "y": 0, "width": 512, "height": 384}}
 SCALES = {"HEADLESS-1": 1, "HEADLESS-2": 2}
 LAYOUT = (1792, 800)
+# How long a wait that reads whole outputs (grim, then every third pixel in
+# Python) may take on a loaded machine.
+OUTPUT_WAIT = 60
 
 
 def output_pixels(name):
@@ -51,7 +55,7 @@ def show_block_wallpaper(folder):
             width, _, rgb = output_pixels(name)
             i = (BLOCK // 2 * width + BLOCK + BLOCK // 2) * 3
             return tuple(rgb[i:i + 3]) == (80, 30, 119)
-        wait_for(drawn, what=f"the wallpaper on {name}")
+        wait_for(drawn, what=f"the wallpaper on {name}", timeout=OUTPUT_WAIT)
 
 
 def dimmed_mismatches(desktop, shown):
@@ -94,10 +98,13 @@ class Pointer:
             raise AssertionError(f"virtual pointer: {command}: {answer or 'no answer'}")
 
     def drag(self, x1, y1, x2, y2, steps=8):
+        # Paced as a hand would move, as the X11 tests' drag is.
         self.send(f"move {x1} {y1}")
+        time.sleep(0.05)
         self.send("down")
         for i in range(1, steps + 1):
             self.send(f"move {x1 + (x2 - x1) * i // steps} {y1 + (y2 - y1) * i // steps}")
+            time.sleep(0.02)
         self.send("up")
 
     def close(self):
@@ -160,6 +167,10 @@ class WaylandCapture(unittest.TestCase):
         # of a new pointer later binds it a moment after, and loses what comes first.
         self.pointer = Pointer()
         self.addCleanup(self.pointer.close)
+        # The pointer rests where neither its cursor nor the crosshair the overlay
+        # draws through it covers a compared pixel (the top third, a column
+        # between two compared ones).
+        self.pointer.send("move 1000 100")
         log = open(os.path.join(self.home, "program.log"), "wb")
         self.addCleanup(log.close)
         self.proc = subprocess.Popen([BINARY], env=self.env, stdout=log, stderr=subprocess.STDOUT)
@@ -177,10 +188,6 @@ class WaylandCapture(unittest.TestCase):
         show_block_wallpaper(self.home)
         desktop = {name: output_pixels(name) for name in OUTPUTS}
         wait_for(lambda: windows(MAIN_TITLE), what="the main window")
-        # The overlay under the pointer draws a crosshair through it: the pointer
-        # waits where neither line crosses a compared pixel (the top third, a
-        # column between two compared ones).
-        self.pointer.send("move 1000 100")
         self.assertEqual(self.launch("--capture"), 0)
         shown = wait_for(lambda: len(windows(OVERLAY_TITLE)) == 2 and windows(OVERLAY_TITLE),
                          what="an overlay on each output")
@@ -188,7 +195,7 @@ class WaylandCapture(unittest.TestCase):
         self.assertFalse(windows(MAIN_TITLE), "the cycle hides the main window")
         for name in OUTPUTS:
             wait_for(lambda: dimmed_mismatches(desktop[name], output_pixels(name)) == 0,
-                     what=f"{name} to show its own pixels under the dim mask")
+                     what=f"{name} to show its own pixels under the dim mask", timeout=OUTPUT_WAIT)
 
         end_cycle_with_escape()
         self.assertIsNone(self.proc.poll())
@@ -212,14 +219,14 @@ class WaylandCapture(unittest.TestCase):
                 wait_for(lambda: len(windows(OVERLAY_TITLE)) == 2, what="an overlay on each output")
                 origin = OUTPUTS[name]
                 wait_for(lambda: dimmed_mismatches(desktop[name], output_pixels(name)) == 0,
-                         what=f"{name} to show the frozen desktop")
+                         what=f"{name} to show the frozen desktop", timeout=OUTPUT_WAIT)
                 self.pointer.drag(origin["x"] + x1, origin["y"] + y1, origin["x"] + x2, origin["y"] + y2)
                 scale = SCALES[name]
                 # The key goes in only once the page has the selection: its
                 # middle then shows the desktop undimmed.
                 middle = ((x1 + x2) // 2 * scale, (y1 + y2) // 2 * scale)
                 wait_for(lambda: pixel(output_pixels(name), *middle) == pixel(desktop[name], *middle),
-                         what=f"the selection drawn on {name}")
+                         what=f"the selection drawn on {name}", timeout=OUTPUT_WAIT)
                 press("Return")
                 wait_for(lambda: not windows(OVERLAY_TITLE), what="the overlays to go")
                 image = wait_for(clipboard_png, what="a PNG on the clipboard")
