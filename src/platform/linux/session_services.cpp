@@ -8,14 +8,16 @@
 #include <optional>
 
 #include "platform/linux/main_loop.hpp"
-#include "platform/linux/portal_screen.hpp"
+#include "platform/linux/portal_shortcuts.hpp"
+#include "platform/linux/wayland_screen.hpp"
 #include "platform/linux/x11_screen.hpp"
 #include "platform/linux/x11_shortcuts.hpp"
 
 namespace quorvelle::linux_host {
 namespace {
 
-// A session where no program may take a key for itself: every registration is refused.
+// A Wayland desktop without global shortcuts for programs: every registration
+// is refused, and the main window tells the user to bind "--capture" instead.
 class RefusingShortcutService : public ShortcutService {
 public:
     void set_handler(Handler) override {}
@@ -36,16 +38,25 @@ bool wayland_session() {
 
 std::unique_ptr<ScreenService> make_screen_service() {
     if (!wayland_session()) return std::make_unique<X11ScreenService>();
-    return std::make_unique<PortalScreenService>([] {
+    const auto list_monitors = [] {
         std::optional<Result<std::vector<LayoutMonitor>>> monitors;
         run_on_main_loop([&] { monitors = gdk_layout_monitors(); });
         return *monitors;
-    });
+    };
+    return std::make_unique<WaylandScreenService>(list_monitors, wayland_capture_ways());
 }
 
 std::unique_ptr<ShortcutService> make_shortcut_service() {
     if (!wayland_session()) return std::make_unique<X11ShortcutService>();
-    return std::make_unique<RefusingShortcutService>();
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    std::unique_ptr<ShortcutService> service;
+    if (bus != nullptr && PortalShortcutService::offered(bus)) {
+        service = std::make_unique<PortalShortcutService>(bus);
+    } else {
+        service = std::make_unique<RefusingShortcutService>();
+    }
+    if (bus != nullptr) g_object_unref(bus);
+    return service;
 }
 
 }  // namespace quorvelle::linux_host

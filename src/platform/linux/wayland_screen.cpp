@@ -1,8 +1,9 @@
-#include "platform/linux/portal_screen.hpp"
+#include "platform/linux/wayland_screen.hpp"
 
 #include <gdk/gdk.h>
 
 #include "platform/linux/portal_screenshot.hpp"
+#include "platform/linux/wayland_screencopy.hpp"
 
 namespace quorvelle::linux_host {
 
@@ -24,20 +25,35 @@ Result<std::vector<LayoutMonitor>> gdk_layout_monitors() {
     return monitors;
 }
 
-PortalScreenService::PortalScreenService(MonitorLister list_monitors) : list_monitors_(std::move(list_monitors)) {}
+Result<ScreenCapture> capture_monitors_with_portal(const std::vector<LayoutMonitor>& monitors) {
+    // Without the portal's picture no monitor can be read: its reason is the failure's.
+    auto screenshot = take_portal_screenshot();
+    if (!screenshot.ok()) return screenshot.failure();
+    return split_layout_screenshot(screenshot.value(), monitors);
+}
 
-Result<ScreenCapture> PortalScreenService::capture_monitors() {
+std::vector<MonitorCapture> wayland_capture_ways() {
+    return {[](const std::vector<LayoutMonitor>& monitors) { return capture_outputs_with_screencopy(monitors); },
+            capture_monitors_with_portal};
+}
+
+WaylandScreenService::WaylandScreenService(MonitorLister list_monitors, std::vector<MonitorCapture> ways)
+    : list_monitors_(std::move(list_monitors)), ways_(std::move(ways)) {}
+
+Result<ScreenCapture> WaylandScreenService::capture_monitors() {
     std::lock_guard lock(mutex_);
     auto monitors = list_monitors_();
     if (!monitors.ok()) return monitors.failure();
     if (monitors.value().empty()) return ScreenCapture{};
-    // Without the portal's picture no monitor can be read: its reason is the failure's.
-    auto screenshot = take_portal_screenshot();
-    if (!screenshot.ok()) return screenshot.failure();
-    return split_layout_screenshot(screenshot.value(), monitors.value());
+    Result<ScreenCapture> captured = Failure{"no way to read the screen"};
+    for (const MonitorCapture& way : ways_) {
+        captured = way(monitors.value());
+        if (captured.ok()) break;
+    }
+    return captured;
 }
 
-Result<std::size_t> PortalScreenService::count_monitors() {
+Result<std::size_t> WaylandScreenService::count_monitors() {
     std::lock_guard lock(mutex_);
     auto monitors = list_monitors_();
     if (!monitors.ok()) return monitors.failure();

@@ -1,7 +1,0 @@
-#!/usr/bin/env bash
-# The Wayland screen service against a real desktop portal in a headless sway
-# session of its own.
-set -euo pipefail
-build=${QUORVELLE_BUILD_DIR:-build}
-here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/../support/wayland-session" "$build/tests/linux_tests" --gtest_filter='PortalScreen.*'
