@@ -94,7 +94,8 @@ def wait_clipboard_png(timeout=10.0):
     raise AssertionError("no PNG reached the clipboard")
 
 
-def process_tree(pid):
+def process_tree(*roots):
+    """The processes started from the given ones, themselves included, each once."""
     children = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -104,17 +105,19 @@ def process_tree(pid):
                 children.setdefault(parent, []).append(int(entry))
             except OSError:
                 pass
-    tree, todo = [], [pid]
+    tree, todo = set(), list(roots)
     while todo:
         p = todo.pop()
-        tree.append(p)
-        todo.extend(children.get(p, []))
+        if p not in tree:
+            tree.add(p)
+            todo.extend(children.get(p, []))
     return tree
 
 
-def memory_mib(pid):
+def memory_mib(*roots):
+    """RSS and PSS of the processes started from the given ones, summed."""
     rss = pss = 0
-    for p in process_tree(pid):
+    for p in process_tree(*roots):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
                 for line in f:
@@ -134,6 +137,9 @@ class Quorvelle:
         self.app = d.App(args=["--autostart"]).start()  # startHidden: no main window
         time.sleep(4.0)
         return self.app.proc.pid
+
+    def processes(self):
+        return [self.app.proc.pid]
 
     def request(self, clock):
         clock.press("Print")
@@ -164,13 +170,22 @@ class Flameshot:
                                      stderr=subprocess.DEVNULL)
         time.sleep(4.0)
         self.desktop_windows = set(fullscreen_windows())  # the session's own, not Flameshot's
+        self.gui = None
         return self.proc.pid
+
+    def processes(self):
+        # While its capture is open, the "flameshot gui" that asked for it is
+        # part of what Flameshot holds (it waits for the capture's result).
+        running_gui = [self.gui.pid] if self.gui and self.gui.poll() is None else []
+        return [self.proc.pid, *running_gui]
 
     def request(self, clock):
         # Flameshot has no global shortcut of its own on X11: the desktop's
         # shortcut runs "flameshot gui", which hands the request to the daemon.
-        subprocess.Popen(["flameshot", "gui"], env=self.env, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
+        if self.gui:
+            self.gui.poll()  # reaps the previous request's process
+        self.gui = subprocess.Popen(["flameshot", "gui"], env=self.env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
 
     def select_and_copy(self, clock):
         d.drag(400, 300, 1400, 900, steps=4)
@@ -205,8 +220,8 @@ def fullscreen_windows():
 
 
 def measure(tool):
-    pid = tool.start()
-    idle = memory_mib(pid)
+    tool.start()
+    idle = memory_mib(*tool.processes())
     clock = Clock()
     on_screen, painted, copied, shown = [], [], [], None
     for run in range(RUNS + 1):  # the first run warms up and is not counted
@@ -219,7 +234,7 @@ def measure(tool):
         t_paint = wait_painted(before)
         time.sleep(0.3)
         if shown is None and run == 1:
-            shown = memory_mib(pid)
+            shown = memory_mib(*tool.processes())
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
         tool.select_and_copy(clock)
         t_enter = time.monotonic()

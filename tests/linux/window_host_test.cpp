@@ -2,9 +2,15 @@
 // windows look like to X, and the threading contract of the requests.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/linux/gtk_window_host.hpp"
@@ -198,6 +204,55 @@ TEST_F(WindowHostTest, ASharedCaptureReachesTheOverlayPageAsWritableBytes) {
     });
     EXPECT_EQ(seen, "[4,3,2,7,249,248,247,246,245,244,243,242,241,240,239,238,237,236,235,234,233,"
                     "232,231,230,229,228,227]");
+}
+
+// The web processes this test process has started and that still run.
+std::set<int> web_processes() {
+    std::set<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto name_end = line.rfind(')');
+        const auto name_start = line.find('(');
+        if (name_end == std::string::npos || name_start == std::string::npos) continue;
+        int parent = 0;
+        char state = 0;
+        std::istringstream(line.substr(name_end + 1)) >> state >> parent;
+        if (parent == getpid() && line.compare(name_start + 1, 15, "WebKitWebProces") == 0)
+            found.insert(std::stoi(pid));
+    }
+    return found;
+}
+
+TEST_F(WindowHostTest, AllPagesShareOneWebProcessYetEachOverlayGetsItsOwnCapture) {
+    const std::set<int> before = web_processes();  // left by earlier tests, if any
+    host_.create_main_window();
+    ASSERT_TRUE(host_.create_overlay("overlay-0"));
+    ASSERT_TRUE(host_.create_overlay("overlay-1"));
+    for (const char* label : {"overlay-0", "overlay-1"})
+        ASSERT_TRUE(wait_for_page(host_.web_view(label), "quorvelle://app/overlay/overlay.html"));
+    ASSERT_TRUE(wait_for_page(host_.web_view("main"), "quorvelle://app/main/index.html"));
+    std::set<int> started;
+    for (int pid : web_processes())
+        if (!before.contains(pid)) started.insert(pid);
+    EXPECT_EQ(started.size(), 1u);
+
+    const std::vector<std::uint8_t> first(2 * 1 * 4, 11), second(1 * 1 * 4, 22);
+    host_.share_capture("overlay-0", 0, CaptureBuffer{first, 2, 1});
+    host_.share_capture("overlay-1", 1, CaptureBuffer{second, 1, 1});
+    for (const auto& [label, expected] : {std::pair{"overlay-0", "[0,2,1,11]"}, std::pair{"overlay-1", "[1,1,1,22]"}}) {
+        std::optional<std::string> seen;
+        wait_until([&] {
+            seen = run_in_page(host_.web_view(label), R"(
+                const shared = window.__quorvelleSharedCapture;
+                return shared ? [shared.index, shared.width, shared.height, new Uint8Array(shared.bytes)[0]] : null;)");
+            return seen && *seen != "null";
+        });
+        EXPECT_EQ(seen, expected) << label;
+    }
 }
 
 // What the screen shows at (x, y), as 0xRRGGBB.

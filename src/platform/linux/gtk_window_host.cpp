@@ -102,7 +102,8 @@ void GtkWindowHost::stop_commands() {
 
 GtkWindowHost::HostWindow& GtkWindowHost::add_window(std::string label, GtkWidget* window,
                                                      bool overlay) {
-    GtkWidget* view = create_page_view(context_, !overlay);
+    WebKitWebView* related = windows_.empty() ? nullptr : WEBKIT_WEB_VIEW(windows_.front()->view);
+    GtkWidget* view = create_page_view(context_, !overlay, related);
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
     gtk_widget_grab_focus(view);

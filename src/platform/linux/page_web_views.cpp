@@ -52,7 +52,7 @@ WebKitWebContext* create_page_context(const std::optional<std::filesystem::path>
     return context;
 }
 
-GtkWidget* create_page_view(WebKitWebContext* context, bool transparent) {
+GtkWidget* create_page_view(WebKitWebContext* context, bool transparent, WebKitWebView* related) {
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "javascript-can-open-windows-automatically", FALSE,
         "enable-back-forward-navigation-gestures", FALSE,
@@ -63,7 +63,8 @@ GtkWidget* create_page_view(WebKitWebContext* context, bool transparent) {
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
         nullptr);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "settings", settings, nullptr));
+                                              "settings", settings, "related-view", related,
+                                              nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_pages), nullptr);
     if (g_getenv("QUORVELLE_DEVTOOLS") == nullptr)

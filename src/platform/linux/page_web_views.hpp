@@ -20,6 +20,9 @@ WebKitWebContext* create_page_context(const std::optional<std::filesystem::path>
 // A web view for one of the program's pages: it never leaves quorvelle://app/,
 // opens no other windows and has no context menu of its own. A transparent view
 // lets the window's own transparency show through the page's background.
-GtkWidget* create_page_view(WebKitWebContext* context, bool transparent);
+// Given a related view, the new one shares its web process: both pages are the
+// program's own, and each further web process would cost as much memory again.
+GtkWidget* create_page_view(WebKitWebContext* context, bool transparent,
+                            WebKitWebView* related = nullptr);
 
 }  // namespace quorvelle::linux_host

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/linux/capture_share_protocol.hpp"
+#include "platform/linux/large_blocks.hpp"
 
 namespace {
 
@@ -97,6 +98,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    quorvelle::linux_host::give_large_blocks_back_when_freed();
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                      G_CALLBACK(on_window_object_cleared), nullptr);
