@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """What the user feels, on the real binary under X, side by side with Flameshot:
-request -> overlay on screen, -> overlay painted, Enter -> PNG on the clipboard, and
+request -> overlay on screen, -> overlay painted (warm, and the first capture after
+start), Enter -> PNG on the clipboard (a 400x300 region and the whole screen), and
 memory (RSS and PSS over every process of the app) idle and with an overlay shown.
 
-Run through bench/run, which starts the private X session. Prints one table."""
+Run through bench/run, which starts the private X session (of any screen size).
+Prints one table. BENCH_RUNS sets the warm cycles per copy size, BENCH_COLD_STARTS
+the starts whose first capture is timed. QUORVELLE_BASELINE_BINARY adds a column
+for a second build of the program, measured in the same run (before/after)."""
 import os
 import shutil
 import statistics
@@ -19,8 +23,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from support import desktop as d  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "10"))
-W, H = 1920, 1080
-PROBE = (960, 700)  # a desktop pixel the overlays change (dim mask)
+COLD_STARTS = int(os.environ.get("BENCH_COLD_STARTS", "3"))
+_screen = xdisplay.Display().screen()
+W, H = _screen.width_in_pixels, _screen.height_in_pixels
+PROBE = (W // 2, H * 700 // 1080)  # a desktop pixel the overlays change (dim mask)
+REGION = (400, 300, 800, 600)  # a 400 x 300 selection
+WHOLE = (0, 0, W - 1, H - 1)  # the whole screen: from corner to corner
 
 
 class Clock:
@@ -128,9 +136,11 @@ def memory_mib(pid):
 
 
 class Quorvelle:
-    name = "Quorvelle Print"
+    def __init__(self, binary=d.BINARY, name="Quorvelle Print"):
+        self.binary, self.name = binary, name
 
     def start(self):
+        d.BINARY = self.binary
         self.app = d.App(args=["--autostart"]).start()  # startHidden: no main window
         time.sleep(4.0)
         return self.app.proc.pid
@@ -138,8 +148,8 @@ class Quorvelle:
     def request(self, clock):
         clock.press("Print")
 
-    def select_and_copy(self, clock):
-        d.drag(400, 300, 1400, 900, steps=4)
+    def select_and_copy(self, clock, area):
+        d.drag(*area, steps=4)
         clock.press("Return")
 
     def wait_closed(self):
@@ -172,8 +182,8 @@ class Flameshot:
         subprocess.Popen(["flameshot", "gui"], env=self.env, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
 
-    def select_and_copy(self, clock):
-        d.drag(400, 300, 1400, 900, steps=4)
+    def select_and_copy(self, clock, area):
+        d.drag(*area, steps=4)
         time.sleep(0.2)
         clock.press("c", modifiers=("Control_L",))
 
@@ -204,49 +214,80 @@ def fullscreen_windows():
     return found
 
 
+def capture_cycle(tool, clock, area, while_shown=lambda: None):
+    """One cycle from the request to the closed overlay: the times (ms) from the
+    request to the overlay on screen and painted, and from the copy key to the
+    PNG on the clipboard. while_shown runs once the overlay has settled."""
+    d.xdotool("mousemove", 50, 50)
+    before = probe_pixel()
+    clock.drain()
+    t0 = time.monotonic()
+    tool.request(clock)
+    t_shown = clock.wait_fullscreen_on_screen()
+    t_paint = wait_painted(before)
+    time.sleep(0.3)
+    while_shown()
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
+    tool.select_and_copy(clock, area)
+    t_enter = time.monotonic()
+    t_clip = wait_clipboard_png()
+    tool.wait_closed()
+    return (t_shown - t0) * 1000, (t_paint - t0) * 1000, (t_clip - t_enter) * 1000
+
+
+def measure_cold(tool):
+    """The first capture after each of COLD_STARTS starts: request -> painted (ms)."""
+    firsts = []
+    for _ in range(COLD_STARTS):
+        tool.start()
+        firsts.append(capture_cycle(tool, Clock(), REGION)[1])
+        tool.stop()
+    return statistics.median(firsts)
+
+
 def measure(tool):
+    cold = measure_cold(tool)
     pid = tool.start()
     idle = memory_mib(pid)
     clock = Clock()
-    on_screen, painted, copied, shown = [], [], [], None
-    for run in range(RUNS + 1):  # the first run warms up and is not counted
-        d.xdotool("mousemove", 50, 50)
-        before = probe_pixel()
-        clock.drain()
-        t0 = time.monotonic()
-        tool.request(clock)
-        t_shown = clock.wait_fullscreen_on_screen()
-        t_paint = wait_painted(before)
-        time.sleep(0.3)
-        if shown is None and run == 1:
-            shown = memory_mib(pid)
-        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
-        tool.select_and_copy(clock)
-        t_enter = time.monotonic()
-        t_clip = wait_clipboard_png()
-        tool.wait_closed()
+    on_screen, painted, copied, copied_whole, shown = [], [], [], [], []
+    for run in range(2 * RUNS + 1):  # the first run warms up and is not counted
+        whole = run % 2 == 0 and run > 0
+        t_shown, t_paint, t_copy = capture_cycle(
+            tool, clock, WHOLE if whole else REGION,
+            while_shown=lambda: run == 1 and shown.append(memory_mib(pid)))
         if run:
-            on_screen.append((t_shown - t0) * 1000)
-            painted.append((t_paint - t0) * 1000)
-            copied.append((t_clip - t_enter) * 1000)
+            on_screen.append(t_shown)
+            painted.append(t_paint)
+            (copied_whole if whole else copied).append(t_copy)
     tool.stop()
     return {
         "request -> overlay on screen (ms)": statistics.median(on_screen),
         "request -> overlay painted (ms)": statistics.median(painted),
-        "Enter -> PNG on clipboard (ms)": statistics.median(copied),
+        "first capture after start (ms)": cold,
+        "Enter -> PNG, 400x300 (ms)": statistics.median(copied),
+        f"Enter -> PNG, whole {W}x{H} (ms)": statistics.median(copied_whole),
         "idle RSS (MiB)": idle[0], "idle PSS (MiB)": idle[1],
-        "overlay shown RSS (MiB)": shown[0], "overlay shown PSS (MiB)": shown[1],
+        "overlay shown RSS (MiB)": shown[0][0], "overlay shown PSS (MiB)": shown[0][1],
     }
 
 
 def main():
     d.paint_root_pattern(W, H)
-    ours = measure(Quorvelle())
-    theirs = measure(Flameshot())
+    tools = [Quorvelle()]
+    baseline = os.environ.get("QUORVELLE_BASELINE_BINARY")
+    if baseline:
+        tools.append(Quorvelle(baseline, "baseline"))
+    tools.append(Flameshot())
+    results = [measure(tool) for tool in tools]
+    ours, theirs = results[0], results[-1]
     print(f"\nmedian of {RUNS} runs, screen {W}x{H}")
-    print(f"{'measure':34} {'Quorvelle':>10} {'Flameshot':>10} {'ratio':>7}")
+    print(f"{'measure':38}" + "".join(f" {tool.name[:10]:>10}" for tool in tools) + f" {'ratio':>7}")
     for key in ours:
-        print(f"{key:34} {ours[key]:10.1f} {theirs[key]:10.1f} {ours[key] / theirs[key]:7.2f}")
+        # The cold start is held against Flameshot's warm capture.
+        reference = theirs["request -> overlay painted (ms)"] if key.startswith("first") else theirs[key]
+        print(f"{key:38}" + "".join(f" {r[key]:10.1f}" for r in results) + f" {ours[key] / reference:7.2f}")
+    print("(ratio: the program / Flameshot; the first capture after start against Flameshot's warm one)")
 
 
 if __name__ == "__main__":
