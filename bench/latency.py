@@ -39,10 +39,12 @@ class Clock:
         self.root = self.x.screen().root
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.x.sync()
+        self.drain()
 
     def drain(self):
         while self.x.pending_events():
             self.x.next_event()
+        self.mapped, self.placed = set(), []
 
     def press(self, keysym_name, modifiers=()):
         codes = [self.x.keysym_to_keycode(XK.string_to_keysym(m))
@@ -53,12 +55,15 @@ class Clock:
             xtest.fake_input(self.x, X.KeyRelease, code)
         self.x.sync()
 
-    def wait_fullscreen_on_screen(self, timeout=10.0):
-        """When a full-screen window is mapped over the screen: mapped in place,
-        or mapped elsewhere and then moved into place."""
+    def wait_fullscreen_on_screen(self, timeout=10.0, title=None):
+        """When a full-screen window (with that title, if one is given) lies over
+        the screen: mapped in place, or mapped elsewhere and then moved into place.
+        Windows placed since the last drain count too."""
         deadline = time.monotonic() + timeout
-        mapped = set()
         while time.monotonic() < deadline:
+            for placed_at, window in self.placed:
+                if title is None or self.title(window) == title:
+                    return placed_at
             if not self.x.pending_events():
                 time.sleep(0.0005)
                 continue
@@ -70,12 +75,20 @@ class Clock:
                     continue
                 if geometry.width >= W and geometry.height >= H:
                     if (geometry.x, geometry.y) == (0, 0):
-                        return time.monotonic()
-                    mapped.add(event.window.id)
-            elif event.type == X.ConfigureNotify and event.window.id in mapped:
+                        self.placed.append((time.monotonic(), event.window))
+                    else:
+                        self.mapped.add(event.window.id)
+            elif event.type == X.ConfigureNotify and event.window.id in self.mapped:
                 if (event.x, event.y) == (0, 0):
-                    return time.monotonic()
+                    self.placed.append((time.monotonic(), event.window))
         raise AssertionError("no full-screen window came on the screen")
+
+    def title(self, window):
+        try:
+            name = window.get_full_property(self.x.intern_atom("_NET_WM_NAME"), X.AnyPropertyType)
+            return name.value.decode() if name else None
+        except Exception:
+            return None
 
 
 def probe_pixel():
@@ -148,8 +161,14 @@ class Quorvelle:
     def request(self, clock):
         clock.press("Print")
 
+    def wait_interactive(self, clock):
+        # The frozen picture may come first; the page takes the pointer once its
+        # overlay window lies on the screen.
+        return clock.wait_fullscreen_on_screen(title=d.OVERLAY_TITLE)
+
     def select_and_copy(self, clock, area):
         d.drag(*area, steps=4)
+        time.sleep(0.2)  # as for Flameshot: the copy key comes after the drag has settled
         clock.press("Return")
 
     def wait_closed(self):
@@ -181,6 +200,9 @@ class Flameshot:
         # shortcut runs "flameshot gui", which hands the request to the daemon.
         subprocess.Popen(["flameshot", "gui"], env=self.env, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
+
+    def wait_interactive(self, clock):
+        return time.monotonic()  # its window takes input once painted
 
     def select_and_copy(self, clock, area):
         d.drag(*area, steps=4)
@@ -216,8 +238,8 @@ def fullscreen_windows():
 
 def capture_cycle(tool, clock, area, while_shown=lambda: None):
     """One cycle from the request to the closed overlay: the times (ms) from the
-    request to the overlay on screen and painted, and from the copy key to the
-    PNG on the clipboard. while_shown runs once the overlay has settled."""
+    request to the overlay on screen, painted and taking input, and from the copy
+    key to the PNG on the clipboard. while_shown runs once the overlay has settled."""
     d.xdotool("mousemove", 50, 50)
     before = probe_pixel()
     clock.drain()
@@ -225,6 +247,7 @@ def capture_cycle(tool, clock, area, while_shown=lambda: None):
     tool.request(clock)
     t_shown = clock.wait_fullscreen_on_screen()
     t_paint = wait_painted(before)
+    t_input = tool.wait_interactive(clock)
     time.sleep(0.3)
     while_shown()
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
@@ -232,17 +255,18 @@ def capture_cycle(tool, clock, area, while_shown=lambda: None):
     t_enter = time.monotonic()
     t_clip = wait_clipboard_png()
     tool.wait_closed()
-    return (t_shown - t0) * 1000, (t_paint - t0) * 1000, (t_clip - t_enter) * 1000
+    return [(t - t0) * 1000 for t in (t_shown, t_paint, t_input)] + [(t_clip - t_enter) * 1000]
 
 
 def measure_cold(tool):
-    """The first capture after each of COLD_STARTS starts: request -> painted (ms)."""
+    """The first capture after each of COLD_STARTS starts: request -> painted and
+    -> taking input (ms), medians."""
     firsts = []
     for _ in range(COLD_STARTS):
         tool.start()
-        firsts.append(capture_cycle(tool, Clock(), REGION)[1])
+        firsts.append(capture_cycle(tool, Clock(), REGION)[1:3])
         tool.stop()
-    return statistics.median(firsts)
+    return [statistics.median(times) for times in zip(*firsts)]
 
 
 def measure(tool):
@@ -250,21 +274,24 @@ def measure(tool):
     pid = tool.start()
     idle = memory_mib(pid)
     clock = Clock()
-    on_screen, painted, copied, copied_whole, shown = [], [], [], [], []
+    on_screen, painted, interactive, copied, copied_whole, shown = [], [], [], [], [], []
     for run in range(2 * RUNS + 1):  # the first run warms up and is not counted
         whole = run % 2 == 0 and run > 0
-        t_shown, t_paint, t_copy = capture_cycle(
+        t_shown, t_paint, t_input, t_copy = capture_cycle(
             tool, clock, WHOLE if whole else REGION,
             while_shown=lambda: run == 1 and shown.append(memory_mib(pid)))
         if run:
             on_screen.append(t_shown)
             painted.append(t_paint)
+            interactive.append(t_input)
             (copied_whole if whole else copied).append(t_copy)
     tool.stop()
     return {
         "request -> overlay on screen (ms)": statistics.median(on_screen),
         "request -> overlay painted (ms)": statistics.median(painted),
-        "first capture after start (ms)": cold,
+        "request -> page takes input (ms)": statistics.median(interactive),
+        "first capture after start (ms)": cold[0],
+        "first capture, page takes input (ms)": cold[1],
         "Enter -> PNG, 400x300 (ms)": statistics.median(copied),
         f"Enter -> PNG, whole {W}x{H} (ms)": statistics.median(copied_whole),
         "idle RSS (MiB)": idle[0], "idle PSS (MiB)": idle[1],
@@ -285,7 +312,7 @@ def main():
     print(f"{'measure':38}" + "".join(f" {tool.name[:10]:>10}" for tool in tools) + f" {'ratio':>7}")
     for key in ours:
         # The cold start is held against Flameshot's warm capture.
-        reference = theirs["request -> overlay painted (ms)"] if key.startswith("first") else theirs[key]
+        reference = theirs["request -> overlay painted (ms)"] if key.startswith("first capture after") else theirs[key]
         print(f"{key:38}" + "".join(f" {r[key]:10.1f}" for r in results) + f" {ours[key] / reference:7.2f}")
     print("(ratio: the program / Flameshot; the first capture after start against Flameshot's warm one)")
 
