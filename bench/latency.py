@@ -239,7 +239,8 @@ def fullscreen_windows():
 def capture_cycle(tool, clock, area, while_shown=lambda: None):
     """One cycle from the request to the closed overlay: the times (ms) from the
     request to the overlay on screen, painted and taking input, and from the copy
-    key to the PNG on the clipboard. while_shown runs once the overlay has settled."""
+    key to the PNG on the clipboard. while_shown runs once the overlay has settled.
+    Without an area the cycle ends once the overlay takes input, left shown."""
     d.xdotool("mousemove", 50, 50)
     before = probe_pixel()
     clock.drain()
@@ -248,6 +249,8 @@ def capture_cycle(tool, clock, area, while_shown=lambda: None):
     t_shown = clock.wait_fullscreen_on_screen()
     t_paint = wait_painted(before)
     t_input = tool.wait_interactive(clock)
+    if area is None:
+        return [(t - t0) * 1000 for t in (t_shown, t_paint, t_input)]
     time.sleep(0.3)
     while_shown()
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
@@ -260,11 +263,11 @@ def capture_cycle(tool, clock, area, while_shown=lambda: None):
 
 def measure_cold(tool):
     """The first capture after each of COLD_STARTS starts: request -> painted and
-    -> taking input (ms), medians."""
+    -> taking input (ms), medians. The program is stopped with its overlay shown."""
     firsts = []
     for _ in range(COLD_STARTS):
         tool.start()
-        firsts.append(capture_cycle(tool, Clock(), REGION)[1:3])
+        firsts.append(capture_cycle(tool, Clock(), None)[1:3])
         tool.stop()
     return [statistics.median(times) for times in zip(*firsts)]
 

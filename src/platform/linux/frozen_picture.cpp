@@ -23,6 +23,7 @@ FrozenPicture::FrozenPicture() : window_(gtk_window_new(GTK_WINDOW_POPUP)) {
     gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
     gtk_widget_set_app_paintable(window_, TRUE);
     g_signal_connect(window_, "draw", G_CALLBACK(on_draw), this);
+    gtk_widget_realize(window_);  // the X window exists before the first capture
 }
 
 FrozenPicture::~FrozenPicture() {

@@ -65,8 +65,8 @@ struct GtkWindowHost::HostWindow {
     int y = 0;
     // An overlay mapped off-screen until its page has drawn (see present_overlay).
     bool presenting = false;
-    // An overlay's capture painted by the host until the page lies over it; made
-    // on first use.
+    // An overlay's capture painted by the host until the page lies over it;
+    // overlays only.
     std::unique_ptr<FrozenPicture> frozen{};
 };
 
@@ -154,6 +154,8 @@ bool GtkWindowHost::create_overlay(std::string_view label) {
         gtk_widget_add_events(window, GDK_ENTER_NOTIFY_MASK);
         g_signal_connect(window, "enter-notify-event", G_CALLBACK(on_overlay_entered), this);
         HostWindow& overlay = add_window(std::string(label), window, true);
+        // Made with the overlay, so the first capture after start finds it ready.
+        overlay.frozen = std::make_unique<FrozenPicture>();
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(overlay.view), kOverlayPage);
         created = true;
     });
@@ -345,8 +347,7 @@ void GtkWindowHost::show_frozen(std::string_view label, const MonitorRect& rect,
                                 std::shared_ptr<const CaptureBuffer> pixels) {
     if (wayland_session()) return;  // no window lies where a program puts it there
     queue(label, [rect, pixels = std::move(pixels)](GtkWindowHost&, HostWindow& w) mutable {
-        if (!w.overlay || gtk_widget_get_mapped(w.window)) return;
-        if (!w.frozen) w.frozen = std::make_unique<FrozenPicture>();
+        if (!w.frozen || gtk_widget_get_mapped(w.window)) return;
         w.frozen->show(to_logical(w.window, rect.x), to_logical(w.window, rect.y), std::move(pixels));
     });
 }
