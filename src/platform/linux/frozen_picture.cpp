@@ -24,6 +24,12 @@ FrozenPicture::FrozenPicture() : window_(gtk_window_new(GTK_WINDOW_POPUP)) {
     gtk_widget_set_app_paintable(window_, TRUE);
     g_signal_connect(window_, "draw", G_CALLBACK(on_draw), this);
     gtk_widget_realize(window_);  // the X window exists before the first capture
+    // The pointer passes through to what lies below, as if the picture were not
+    // there: the overlay page, once on top, sees the pointer and keyboard exactly
+    // as it would without the picture (no crossing when the picture goes).
+    cairo_region_t* nowhere = cairo_region_create();
+    gtk_widget_input_shape_combine_region(window_, nowhere);
+    cairo_region_destroy(nowhere);
 }
 
 FrozenPicture::~FrozenPicture() {
