@@ -175,6 +175,20 @@ class Quorvelle:
         self.app.wait_no_overlay()
         time.sleep(1.0)  # the overlay page gets ready for the next cycle
 
+    def close(self, clock):
+        # The first cycle after start at times misses its first key: press again.
+        for _ in range(5):
+            clock.press("Escape")
+            try:
+                return self.wait_closed_within(2.0)
+            except AssertionError:
+                pass
+        self.wait_closed()
+
+    def wait_closed_within(self, timeout):
+        self.app.wait_no_overlay(timeout=timeout)
+        time.sleep(1.0)
+
     def stop(self):
         self.app.cleanup()
 
@@ -208,6 +222,9 @@ class Flameshot:
         d.drag(*area, steps=4)
         time.sleep(0.2)
         clock.press("c", modifiers=("Control_L",))
+
+    def close(self, clock):
+        self.wait_closed()
 
     def wait_closed(self):
         # Flameshot's copy keeps its editor open: close it as its user would.
@@ -278,16 +295,17 @@ def measure(tool):
     idle = memory_mib(pid)
     clock = Clock()
     on_screen, painted, interactive, copied, copied_whole, shown = [], [], [], [], [], []
-    for run in range(2 * RUNS + 1):  # the first run warms up and is not counted
-        whole = run % 2 == 0 and run > 0
+    capture_cycle(tool, clock, None)  # warms up, not counted
+    tool.close(clock)
+    for run in range(1, 2 * RUNS + 1):
+        whole = run % 2 == 0
         t_shown, t_paint, t_input, t_copy = capture_cycle(
             tool, clock, WHOLE if whole else REGION,
             while_shown=lambda: run == 1 and shown.append(memory_mib(pid)))
-        if run:
-            on_screen.append(t_shown)
-            painted.append(t_paint)
-            interactive.append(t_input)
-            (copied_whole if whole else copied).append(t_copy)
+        on_screen.append(t_shown)
+        painted.append(t_paint)
+        interactive.append(t_input)
+        (copied_whole if whole else copied).append(t_copy)
     tool.stop()
     return {
         "request -> overlay on screen (ms)": statistics.median(on_screen),
