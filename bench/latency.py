@@ -27,6 +27,7 @@ COLD_STARTS = int(os.environ.get("BENCH_COLD_STARTS", "3"))
 _screen = xdisplay.Display().screen()
 W, H = _screen.width_in_pixels, _screen.height_in_pixels
 PROBE = (W // 2, H * 700 // 1080)  # a desktop pixel the overlays change (dim mask)
+MISSED_COPY_KEYS = {}  # tool name -> copy key presses that put nothing on the clipboard
 REGION = (400, 300, 800, 600)  # a 400 x 300 selection
 WHOLE = (0, 0, W - 1, H - 1)  # the whole screen: from corner to corner
 
@@ -169,6 +170,9 @@ class Quorvelle:
     def select_and_copy(self, clock, area):
         d.drag(*area, steps=4)
         time.sleep(0.2)  # as for Flameshot: the copy key comes after the drag has settled
+        self.copy_key(clock)
+
+    def copy_key(self, clock):
         clock.press("Return")
 
     def wait_closed(self):
@@ -221,6 +225,9 @@ class Flameshot:
     def select_and_copy(self, clock, area):
         d.drag(*area, steps=4)
         time.sleep(0.2)
+        self.copy_key(clock)
+
+    def copy_key(self, clock):
         clock.press("c", modifiers=("Control_L",))
 
     def close(self, clock):
@@ -273,7 +280,14 @@ def capture_cycle(tool, clock, area, while_shown=lambda: None):
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
     tool.select_and_copy(clock, area)
     t_enter = time.monotonic()
-    t_clip = wait_clipboard_png()
+    try:
+        t_clip = wait_clipboard_png(timeout=3.0)
+    except AssertionError:
+        # Counted and reported, then timed from a second press of the copy key.
+        MISSED_COPY_KEYS[tool.name] = MISSED_COPY_KEYS.get(tool.name, 0) + 1
+        tool.copy_key(clock)
+        t_enter = time.monotonic()
+        t_clip = wait_clipboard_png()
     tool.wait_closed()
     return [(t - t0) * 1000 for t in (t_shown, t_paint, t_input)] + [(t_clip - t_enter) * 1000]
 
@@ -336,6 +350,8 @@ def main():
         reference = theirs["request -> overlay painted (ms)"] if key.startswith("first capture after") else theirs[key]
         print(f"{key:38}" + "".join(f" {r[key]:10.1f}" for r in results) + f" {ours[key] / reference:7.2f}")
     print("(ratio: the program / Flameshot; the first capture after start against Flameshot's warm one)")
+    for name, missed in MISSED_COPY_KEYS.items():
+        print(f"{name}: {missed} copy key press(es) put nothing on the clipboard (timed from the second)")
 
 
 if __name__ == "__main__":
