@@ -150,6 +150,8 @@ def memory_mib(pid):
 
 
 class Quorvelle:
+    measures_cold = True
+
     def __init__(self, binary=d.BINARY, name="Quorvelle Print"):
         self.binary, self.name = binary, name
 
@@ -199,6 +201,10 @@ class Quorvelle:
 
 class Flameshot:
     name = "Flameshot"
+    # Its cold start is not a row (the program's is held against its warm
+    # capture), and its daemon, stopped with the editor open, may keep the next
+    # start from taking requests for a while.
+    measures_cold = False
 
     def start(self):
         self.home = tempfile.mkdtemp(prefix="flameshot-home-")
@@ -295,6 +301,8 @@ def capture_cycle(tool, clock, area, while_shown=lambda: None):
 def measure_cold(tool):
     """The first capture after each of COLD_STARTS starts: request -> painted and
     -> taking input (ms), medians. The program is stopped with its overlay shown."""
+    if not tool.measures_cold:
+        return [float("nan")] * 2
     firsts = []
     for _ in range(COLD_STARTS):
         tool.start()
