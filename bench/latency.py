@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """What the user feels, on the real binary under X, side by side with Flameshot:
-request -> overlay on screen, -> overlay painted, Enter -> PNG on the clipboard, and
+request -> overlay on screen, -> overlay painted (warm, and the first capture after
+start), Enter -> PNG on the clipboard (a 400x300 region and the whole screen), and
 memory (RSS and PSS over every process of the app) idle and with an overlay shown.
 
-Run through bench/run, which starts the private X session. Prints one table."""
+Run through bench/run, which starts the private X session (of any screen size).
+Prints one table. BENCH_RUNS sets the warm cycles per copy size, BENCH_COLD_STARTS
+the starts whose first capture is timed. QUORVELLE_BASELINE_BINARY adds a column
+for a second build of the program, measured in the same run (before/after)."""
 import os
 import shutil
 import statistics
@@ -19,8 +23,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from support import desktop as d  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "10"))
-W, H = 1920, 1080
-PROBE = (960, 700)  # a desktop pixel the overlays change (dim mask)
+COLD_STARTS = int(os.environ.get("BENCH_COLD_STARTS", "3"))
+_screen = xdisplay.Display().screen()
+W, H = _screen.width_in_pixels, _screen.height_in_pixels
+PROBE = (W // 2, H * 700 // 1080)  # a desktop pixel the overlays change (dim mask)
+MISSED_COPY_KEYS = {}  # tool name -> copy key presses that put nothing on the clipboard
+REGION = (400, 300, 800, 600)  # a 400 x 300 selection
+WHOLE = (0, 0, W - 1, H - 1)  # the whole screen: from corner to corner
 
 
 class Clock:
@@ -31,10 +40,12 @@ class Clock:
         self.root = self.x.screen().root
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.x.sync()
+        self.drain()
 
     def drain(self):
         while self.x.pending_events():
             self.x.next_event()
+        self.mapped, self.placed = set(), []
 
     def press(self, keysym_name, modifiers=()):
         codes = [self.x.keysym_to_keycode(XK.string_to_keysym(m))
@@ -45,12 +56,15 @@ class Clock:
             xtest.fake_input(self.x, X.KeyRelease, code)
         self.x.sync()
 
-    def wait_fullscreen_on_screen(self, timeout=10.0):
-        """When a full-screen window is mapped over the screen: mapped in place,
-        or mapped elsewhere and then moved into place."""
+    def wait_fullscreen_on_screen(self, timeout=10.0, title=None):
+        """When a full-screen window (with that title, if one is given) lies over
+        the screen: mapped in place, or mapped elsewhere and then moved into place.
+        Windows placed since the last drain count too."""
         deadline = time.monotonic() + timeout
-        mapped = set()
         while time.monotonic() < deadline:
+            for placed_at, window in self.placed:
+                if title is None or self.title(window) == title:
+                    return placed_at
             if not self.x.pending_events():
                 time.sleep(0.0005)
                 continue
@@ -62,12 +76,20 @@ class Clock:
                     continue
                 if geometry.width >= W and geometry.height >= H:
                     if (geometry.x, geometry.y) == (0, 0):
-                        return time.monotonic()
-                    mapped.add(event.window.id)
-            elif event.type == X.ConfigureNotify and event.window.id in mapped:
+                        self.placed.append((time.monotonic(), event.window))
+                    else:
+                        self.mapped.add(event.window.id)
+            elif event.type == X.ConfigureNotify and event.window.id in self.mapped:
                 if (event.x, event.y) == (0, 0):
-                    return time.monotonic()
+                    self.placed.append((time.monotonic(), event.window))
         raise AssertionError("no full-screen window came on the screen")
+
+    def title(self, window):
+        try:
+            name = window.get_full_property(self.x.intern_atom("_NET_WM_NAME"), X.AnyPropertyType)
+            return name.value.decode() if name else None
+        except Exception:
+            return None
 
 
 def probe_pixel():
@@ -131,9 +153,13 @@ def memory_mib(*roots):
 
 
 class Quorvelle:
-    name = "Quorvelle Print"
+    measures_cold = True
+
+    def __init__(self, binary=d.BINARY, name="Quorvelle Print"):
+        self.binary, self.name = binary, name
 
     def start(self):
+        d.BINARY = self.binary
         self.app = d.App(args=["--autostart"]).start()  # startHidden: no main window
         time.sleep(4.0)
         return self.app.proc.pid
@@ -144,13 +170,36 @@ class Quorvelle:
     def request(self, clock):
         clock.press("Print")
 
-    def select_and_copy(self, clock):
-        d.drag(400, 300, 1400, 900, steps=4)
+    def wait_interactive(self, clock):
+        # The frozen picture may come first; the page takes the pointer once its
+        # overlay window lies on the screen.
+        return clock.wait_fullscreen_on_screen(title=d.OVERLAY_TITLE)
+
+    def select_and_copy(self, clock, area):
+        d.drag(*area, steps=4)
+        time.sleep(0.2)  # as for Flameshot: the copy key comes after the drag has settled
+        self.copy_key(clock)
+
+    def copy_key(self, clock):
         clock.press("Return")
 
     def wait_closed(self):
         self.app.wait_no_overlay()
         time.sleep(1.0)  # the overlay page gets ready for the next cycle
+
+    def close(self, clock):
+        # The first cycle after start at times misses its first key: press again.
+        for _ in range(5):
+            clock.press("Escape")
+            try:
+                return self.wait_closed_within(2.0)
+            except AssertionError:
+                pass
+        self.wait_closed()
+
+    def wait_closed_within(self, timeout):
+        self.app.wait_no_overlay(timeout=timeout)
+        time.sleep(1.0)
 
     def stop(self):
         self.app.cleanup()
@@ -158,6 +207,10 @@ class Quorvelle:
 
 class Flameshot:
     name = "Flameshot"
+    # Its cold start is not a row (the program's is held against its warm
+    # capture), and its daemon, stopped with the editor open, may keep the next
+    # start from taking requests for a while.
+    measures_cold = False
 
     def start(self):
         self.home = tempfile.mkdtemp(prefix="flameshot-home-")
@@ -187,10 +240,19 @@ class Flameshot:
         self.gui = subprocess.Popen(["flameshot", "gui"], env=self.env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
 
-    def select_and_copy(self, clock):
-        d.drag(400, 300, 1400, 900, steps=4)
+    def wait_interactive(self, clock):
+        return time.monotonic()  # its window takes input once painted
+
+    def select_and_copy(self, clock, area):
+        d.drag(*area, steps=4)
         time.sleep(0.2)
+        self.copy_key(clock)
+
+    def copy_key(self, clock):
         clock.press("c", modifiers=("Control_L",))
+
+    def close(self, clock):
+        self.wait_closed()
 
     def wait_closed(self):
         # Flameshot's copy keeps its editor open: close it as its user would.
@@ -219,49 +281,100 @@ def fullscreen_windows():
     return found
 
 
+def capture_cycle(tool, clock, area, while_shown=lambda: None):
+    """One cycle from the request to the closed overlay: the times (ms) from the
+    request to the overlay on screen, painted and taking input, and from the copy
+    key to the PNG on the clipboard. while_shown runs once the overlay has settled.
+    Without an area the cycle ends once the overlay takes input, left shown."""
+    d.xdotool("mousemove", 50, 50)
+    before = probe_pixel()
+    clock.drain()
+    t0 = time.monotonic()
+    tool.request(clock)
+    t_shown = clock.wait_fullscreen_on_screen()
+    t_paint = wait_painted(before)
+    t_input = tool.wait_interactive(clock)
+    if area is None:
+        return [(t - t0) * 1000 for t in (t_shown, t_paint, t_input)]
+    time.sleep(0.3)
+    while_shown()
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
+    tool.select_and_copy(clock, area)
+    t_enter = time.monotonic()
+    try:
+        t_clip = wait_clipboard_png(timeout=3.0)
+    except AssertionError:
+        # Counted and reported, then timed from a second press of the copy key.
+        MISSED_COPY_KEYS[tool.name] = MISSED_COPY_KEYS.get(tool.name, 0) + 1
+        tool.copy_key(clock)
+        t_enter = time.monotonic()
+        t_clip = wait_clipboard_png()
+    tool.wait_closed()
+    return [(t - t0) * 1000 for t in (t_shown, t_paint, t_input)] + [(t_clip - t_enter) * 1000]
+
+
+def measure_cold(tool):
+    """The first capture after each of COLD_STARTS starts: request -> painted and
+    -> taking input (ms), medians. The program is stopped with its overlay shown."""
+    if not tool.measures_cold:
+        return [float("nan")] * 2
+    firsts = []
+    for _ in range(COLD_STARTS):
+        tool.start()
+        firsts.append(capture_cycle(tool, Clock(), None)[1:3])
+        tool.stop()
+    return [statistics.median(times) for times in zip(*firsts)]
+
+
 def measure(tool):
+    cold = measure_cold(tool)
     tool.start()
     idle = memory_mib(*tool.processes())
     clock = Clock()
-    on_screen, painted, copied, shown = [], [], [], None
-    for run in range(RUNS + 1):  # the first run warms up and is not counted
-        d.xdotool("mousemove", 50, 50)
-        before = probe_pixel()
-        clock.drain()
-        t0 = time.monotonic()
-        tool.request(clock)
-        t_shown = clock.wait_fullscreen_on_screen()
-        t_paint = wait_painted(before)
-        time.sleep(0.3)
-        if shown is None and run == 1:
-            shown = memory_mib(*tool.processes())
-        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
-        tool.select_and_copy(clock)
-        t_enter = time.monotonic()
-        t_clip = wait_clipboard_png()
-        tool.wait_closed()
-        if run:
-            on_screen.append((t_shown - t0) * 1000)
-            painted.append((t_paint - t0) * 1000)
-            copied.append((t_clip - t_enter) * 1000)
+    on_screen, painted, interactive, copied, copied_whole, shown = [], [], [], [], [], []
+    capture_cycle(tool, clock, None)  # warms up, not counted
+    tool.close(clock)
+    for run in range(1, 2 * RUNS + 1):
+        whole = run % 2 == 0
+        t_shown, t_paint, t_input, t_copy = capture_cycle(
+            tool, clock, WHOLE if whole else REGION,
+            while_shown=lambda: run == 1 and shown.append(memory_mib(*tool.processes())))
+        on_screen.append(t_shown)
+        painted.append(t_paint)
+        interactive.append(t_input)
+        (copied_whole if whole else copied).append(t_copy)
     tool.stop()
     return {
         "request -> overlay on screen (ms)": statistics.median(on_screen),
         "request -> overlay painted (ms)": statistics.median(painted),
-        "Enter -> PNG on clipboard (ms)": statistics.median(copied),
+        "request -> page takes input (ms)": statistics.median(interactive),
+        "first capture after start (ms)": cold[0],
+        "first capture, page takes input (ms)": cold[1],
+        "Enter -> PNG, 400x300 (ms)": statistics.median(copied),
+        f"Enter -> PNG, whole {W}x{H} (ms)": statistics.median(copied_whole),
         "idle RSS (MiB)": idle[0], "idle PSS (MiB)": idle[1],
-        "overlay shown RSS (MiB)": shown[0], "overlay shown PSS (MiB)": shown[1],
+        "overlay shown RSS (MiB)": shown[0][0], "overlay shown PSS (MiB)": shown[0][1],
     }
 
 
 def main():
     d.paint_root_pattern(W, H)
-    ours = measure(Quorvelle())
-    theirs = measure(Flameshot())
+    tools = [Quorvelle()]
+    baseline = os.environ.get("QUORVELLE_BASELINE_BINARY")
+    if baseline:
+        tools.append(Quorvelle(baseline, "baseline"))
+    tools.append(Flameshot())
+    results = [measure(tool) for tool in tools]
+    ours, theirs = results[0], results[-1]
     print(f"\nmedian of {RUNS} runs, screen {W}x{H}")
-    print(f"{'measure':34} {'Quorvelle':>10} {'Flameshot':>10} {'ratio':>7}")
+    print(f"{'measure':38}" + "".join(f" {tool.name[:10]:>10}" for tool in tools) + f" {'ratio':>7}")
     for key in ours:
-        print(f"{key:34} {ours[key]:10.1f} {theirs[key]:10.1f} {ours[key] / theirs[key]:7.2f}")
+        # The cold start is held against Flameshot's warm capture.
+        reference = theirs["request -> overlay painted (ms)"] if key.startswith("first capture after") else theirs[key]
+        print(f"{key:38}" + "".join(f" {r[key]:10.1f}" for r in results) + f" {ours[key] / reference:7.2f}")
+    print("(ratio: the program / Flameshot; the first capture after start against Flameshot's warm one)")
+    for name, missed in MISSED_COPY_KEYS.items():
+        print(f"{name}: {missed} copy key press(es) put nothing on the clipboard (timed from the second)")
 
 
 if __name__ == "__main__":

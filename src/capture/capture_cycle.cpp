@@ -51,6 +51,7 @@ void CaptureCycle::run(std::stop_token stop) {
     }
     const std::vector<MonitorRect> rects(capture.rects.begin(), capture.rects.begin() + count);
 
+    const std::vector<SharedBuffer> pictures = buffers;
     if (!store(generation, std::move(buffers))) return;
     {
         std::lock_guard lock(rects_mutex_);
@@ -58,6 +59,10 @@ void CaptureCycle::run(std::stop_token stop) {
     }
 
     ensure_overlays(count);
+    // The user sees the freeze now; each page takes over once it has drawn.
+    for (std::size_t index = 0; index < count; ++index) {
+        windows_.show_frozen(overlay_label(index), rects[index], pictures[index]);
+    }
     for (std::size_t index = 0; index < count; ++index) {
         if (!place_overlay(generation, index, rects[index], stop)) return;
     }

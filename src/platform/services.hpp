@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -133,6 +134,14 @@ public:
     // then asks as usual.
     virtual void share_capture(std::string_view label, std::size_t index,
                                const CaptureBuffer& buffer) = 0;
+
+    // Queued. Puts the monitor's frozen pixels on the screen over the rect at
+    // once, drawn by the host itself and dimmed as the overlay page dims them,
+    // until the window with that label is shown over them or hidden. They cover
+    // the time the page takes to draw its first frame. The buffer is kept, not
+    // copied, while shown. A platform without such a picture does nothing.
+    virtual void show_frozen(std::string_view /*label*/, const MonitorRect& /*rect*/,
+                             std::shared_ptr<const CaptureBuffer> /*pixels*/) {}
 
     // Asks the event loop to end; the process then exits with exit_status.
     // False when the request could not be delivered.

@@ -182,7 +182,7 @@ TEST_F(WindowHostTest, AwaitedQueriesAnswerFromOtherThreads) {
     EXPECT_EQ(host_.is_visible("overlay-9"), std::nullopt);
 }
 
-TEST_F(WindowHostTest, ASharedCaptureReachesTheOverlayPageAsWritableBytes) {
+TEST_F(WindowHostTest, ASharedCaptureReachesTheOverlayPageAsWritableRgbaBytes) {
     ASSERT_TRUE(host_.create_overlay("overlay-0"));
     WebKitWebView* page = host_.web_view("overlay-0");
     ASSERT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
@@ -198,12 +198,13 @@ TEST_F(WindowHostTest, ASharedCaptureReachesTheOverlayPageAsWritableBytes) {
             const shared = window.__quorvelleSharedCapture;
             if (!shared) return null;
             const view = new Uint8Array(shared.bytes);
-            view[0] = 7;  // the page converts the pixels in place
-            return [shared.index, shared.width, shared.height, ...view];)");
+            view[0] = 7;  // the page may draw the pixels in place
+            return [shared.order, shared.index, shared.width, shared.height, ...view];)");
         return seen && *seen != "null";
     });
-    EXPECT_EQ(seen, "[4,3,2,7,249,248,247,246,245,244,243,242,241,240,239,238,237,236,235,234,233,"
-                    "232,231,230,229,228,227]");
+    // Blue, green, red, alpha from the program; red, green, blue, alpha for the page.
+    EXPECT_EQ(seen, "[\"rgba\",4,3,2,7,249,250,247,244,245,246,243,240,241,242,239,236,237,238,235,"
+                    "232,233,234,231,228,229,230,227]");
 }
 
 // The web processes this test process has started and that still run.
@@ -301,6 +302,80 @@ TEST_F(WindowHostTest, AShownOverlayNeverFlashesWhatItShowedBefore) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), before), 0) << "round " << round;
         host_.hide("overlay-0");
         ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_mapped(overlay); }));
+    }
+}
+
+// A whole monitor's capture of one colour (0xRRGGBB), as the screen service gives it.
+std::shared_ptr<const CaptureBuffer> solid_capture(unsigned long rgb, std::uint32_t width,
+                                                   std::uint32_t height) {
+    auto buffer = std::make_shared<CaptureBuffer>();
+    buffer->width = width;
+    buffer->height = height;
+    buffer->bytes.resize(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < buffer->bytes.size(); i += 4) {
+        buffer->bytes[i] = rgb & 0xFF;
+        buffer->bytes[i + 1] = (rgb >> 8) & 0xFF;
+        buffer->bytes[i + 2] = (rgb >> 16) & 0xFF;
+        buffer->bytes[i + 3] = 0xFF;
+    }
+    return buffer;
+}
+
+// The colour under the overlay page's dim mask, rgba(20, 12, 4, 0.5).
+unsigned long dimmed(unsigned long rgb) {
+    const auto channel = [rgb](int shift, unsigned long dim) { return ((((rgb >> shift) & 0xFF) + dim) / 2) << shift; };
+    return channel(16, 20) | channel(8, 12) | channel(0, 4);
+}
+
+// Equal colours, give or take a rounding step per channel.
+bool same_colour(unsigned long a, unsigned long b) {
+    for (int shift : {0, 8, 16}) {
+        const long difference = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+        if (difference < -1 || difference > 1) return false;
+    }
+    return true;
+}
+
+TEST_F(WindowHostTest, TheFrozenPictureShowsTheCaptureAtOnceUntilThePageTakesOverOrTheCycleEnds) {
+    ASSERT_TRUE(host_.create_overlay("overlay-0"));
+    WebKitWebView* page = host_.web_view("overlay-0");
+    ASSERT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
+    const MonitorRect monitor{0, 0, 1920, 1080};
+    host_.move("overlay-0", monitor.x, monitor.y);
+    host_.resize("overlay-0", monitor.width, monitor.height);
+    GtkWidget* overlay = GTK_WIDGET(host_.gtk_window("overlay-0"));
+    const unsigned long desktop = screen_pixel(960, 540);
+
+    struct Round {
+        unsigned long capture;
+        bool page_takes_over;  // or the cycle ends before the page has drawn
+    };
+    const Round rounds[] = {{0xC08040, true}, {0x2060E0, true}, {0x40E020, false}, {0xE0E0E0, true}};
+    std::vector<unsigned long> earlier;  // the dimmed captures of the rounds before
+    for (const Round& round : rounds) {
+        const unsigned long frozen = dimmed(round.capture);
+        host_.show_frozen("overlay-0", monitor, solid_capture(round.capture, monitor.width, monitor.height));
+        std::vector<unsigned long> seen;
+        const auto watch = [&] {
+            const unsigned long pixel = screen_pixel(960, 540);
+            if (seen.empty() || seen.back() != pixel) seen.push_back(pixel);
+            return pixel;
+        };
+        ASSERT_TRUE(wait_until([&] { return same_colour(watch(), frozen); })) << std::hex << round.capture;
+        // Drawn by the host alone: the overlay's own window is not on the screen yet.
+        EXPECT_FALSE(gtk_widget_get_mapped(overlay));
+        if (round.page_takes_over) {
+            paint_page(page, "#ff00ff");
+            host_.show("overlay-0");
+            ASSERT_TRUE(wait_until([&] { return watch() == 0xFF00FF; })) << std::hex << round.capture;
+        }
+        host_.hide("overlay-0");
+        ASSERT_TRUE(wait_until([&] { return watch() == desktop; })) << std::hex << round.capture;
+        for (unsigned long before : earlier) {
+            EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&](unsigned long p) { return same_colour(p, before); }), 0)
+                << std::hex << "capture " << round.capture << " showed the earlier " << before;
+        }
+        earlier.push_back(frozen);
     }
 }
 

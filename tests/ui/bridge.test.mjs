@@ -70,25 +70,28 @@ test("onOverlayInit fetches the capture per delivery; a failed fetch skips the c
   await openBlank();
   await page.evaluate(() => {
     window.deliveries = [];
-    window.quorvelle.onOverlayInit(({ bitmap, width, height }) => {
-      window.deliveries.push({ bytes: [...bitmap], width, height, isBytes: bitmap instanceof Uint8Array });
+    window.quorvelle.onOverlayInit(({ bitmap, order, width, height }) => {
+      window.deliveries.push({ bytes: [...bitmap], order, width, height, isBytes: bitmap instanceof Uint8Array });
     });
     window.__quorvelleEvent("overlay:init", { index: 9, width: 1, height: 2 });
   });
   await host.waitFor((c) => c.command === "get_capture" && c.args.index === 9);
   await page.evaluate(() => window.__quorvelleEvent("overlay:init", { index: 1, width: 2, height: 1 }));
   await page.waitForFunction(() => window.deliveries.length > 0);
-  assert.deepEqual(await page.evaluate(() => window.deliveries), [{ bytes: [1, 2, 3, 4, 5, 6, 7, 8], width: 2, height: 1, isBytes: true }]);
+  assert.deepEqual(await page.evaluate(() => window.deliveries), [{ bytes: [1, 2, 3, 4, 5, 6, 7, 8], order: "bgra", width: 2, height: 1, isBytes: true }]);
 });
 
 test("onOverlayInit takes a capture handed over for the announced monitor and size, once", async () => {
   await openBlank();
   const deliveries = await page.evaluate(() => {
     const deliveries = [];
-    window.quorvelle.onOverlayInit(({ bitmap, width, height }) => deliveries.push({ bytes: [...bitmap], width, height }));
-    const handOver = (index, width, height) => {
-      window.__quorvelleSharedCapture = { index, width, height, bytes: new Uint8Array([9, 8, 7, 6, 5, 4, 3, 2]).buffer };
+    window.quorvelle.onOverlayInit(({ bitmap, order, width, height }) => deliveries.push({ bytes: [...bitmap], order, width, height }));
+    const handOver = (index, width, height, order) => {
+      window.__quorvelleSharedCapture = { index, width, height, order, bytes: new Uint8Array([9, 8, 7, 6, 5, 4, 3, 2]).buffer };
     };
+    // The byte order it states ("rgba"), or blue, green, red, alpha without one.
+    handOver(0, 2, 1, "rgba");
+    window.__quorvelleEvent("overlay:init", { index: 0, width: 2, height: 1 });
     handOver(0, 2, 1);
     window.__quorvelleEvent("overlay:init", { index: 0, width: 2, height: 1 });
     for (const [index, width, height] of [[1, 2, 1], [0, 1, 2]]) {
@@ -98,7 +101,13 @@ test("onOverlayInit takes a capture handed over for the announced monitor and si
     window.__quorvelleEvent("overlay:init", { index: 0, width: 2, height: 1 });
     return { deliveries, left: "__quorvelleSharedCapture" in window };
   });
-  assert.deepEqual(deliveries, { deliveries: [{ bytes: [9, 8, 7, 6, 5, 4, 3, 2], width: 2, height: 1 }], left: false });
+  assert.deepEqual(deliveries, {
+    deliveries: [
+      { bytes: [9, 8, 7, 6, 5, 4, 3, 2], order: "rgba", width: 2, height: 1 },
+      { bytes: [9, 8, 7, 6, 5, 4, 3, 2], order: "bgra", width: 2, height: 1 },
+    ],
+    left: false,
+  });
   await host.waitFor(() => host.calls.filter((c) => c.command === "get_capture").length === 3);
   assert.deepEqual(host.calls.filter((c) => c.command === "get_capture").map((c) => c.args.index), [1, 0, 0]);
 });

@@ -1,5 +1,4 @@
-// Turns a capture buffer (blue, green, red, alpha; top row first) into the
-// shot layer's pixels.
+// Turns a capture buffer (top row first) into the shot layer's pixels.
 
 // Swaps bytes 0 and 2 of every pixel in place: BGRA becomes RGBA.
 export function bgraToRgba(bytes) {
@@ -10,11 +9,12 @@ export function bgraToRgba(bytes) {
   }
 }
 
-// Draws the buffer into the canvas at its own size. A buffer whose length is
-// not width × height × 4 gives no image: false, and the canvas is untouched.
-export function buildImage(canvas, bitmap, width, height) {
+// Draws the buffer, "bgra" or already "rgba", into the canvas at its own size.
+// A buffer whose length is not width × height × 4 gives no image: false, and
+// the canvas is untouched.
+export function buildImage(canvas, bitmap, width, height, order = "bgra") {
   if (!width || !height || bitmap.length !== width * height * 4) return false;
-  bgraToRgba(bitmap);
+  if (order !== "rgba") bgraToRgba(bitmap);
   const pixels = new Uint8ClampedArray(bitmap.buffer, bitmap.byteOffset, bitmap.length);
   canvas.width = width;
   canvas.height = height;

@@ -329,8 +329,8 @@ window.addEventListener("resize", render);
 if (typeof ResizeObserver === "function") new ResizeObserver(() => render()).observe(root);
 
 // ---- start-up handshake ----
-bridge.onOverlayInit(({ bitmap, width, height }) => {
-  if (!buildImage(shot, bitmap, width, height)) return;
+bridge.onOverlayInit(({ bitmap, order, width, height }) => {
+  if (!buildImage(shot, bitmap, width, height, order)) return;
   state.hasImage = true;
   state.imageWidth = width;
   render();

@@ -27,12 +27,13 @@ function send(command, args) {
 
 // The host may hand the capture over ahead of "overlay:init", as shared memory
 // behind window.__quorvelleSharedCapture; it is taken once, and only when it is
-// the announced monitor at the announced size.
+// the announced monitor at the announced size. Its pixels are blue, green, red,
+// alpha unless it says they are already "rgba".
 function takeSharedCapture(index, width, height) {
   const shared = window.__quorvelleSharedCapture;
   delete window.__quorvelleSharedCapture;
   if (!shared || shared.index !== index || shared.width !== width || shared.height !== height) return null;
-  return new Uint8Array(shared.bytes);
+  return { bitmap: new Uint8Array(shared.bytes), order: shared.order === "rgba" ? "rgba" : "bgra" };
 }
 
 // WebView2 hands shared memory over with its "sharedbufferreceived" event; the
@@ -42,15 +43,16 @@ window.chrome?.webview?.addEventListener("sharedbufferreceived", (event) => {
   window.__quorvelleSharedCapture = { index, width, height, bytes: event.getBuffer() };
 });
 
+// The callback gets the capture's pixels with their byte order, "bgra" or "rgba".
 function onOverlayInit(callback) {
   listen("overlay:init", ({ index, width, height }) => {
     const shared = takeSharedCapture(index, width, height);
     if (shared) {
-      callback({ bitmap: shared, width, height });
+      callback({ ...shared, width, height });
       return;
     }
     invoke("get_capture", { index }, { raw: true })
-      .then((bitmap) => callback({ bitmap, width, height }))
+      .then((bitmap) => callback({ bitmap, order: "bgra", width, height }))
       .catch(() => {});
   });
 }

@@ -7,6 +7,7 @@
 #include "host/product.hpp"
 #include "platform/linux/app_icon.hpp"
 #include "platform/linux/capture_share_message.hpp"
+#include "platform/linux/frozen_picture.hpp"
 #include "platform/linux/main_loop.hpp"
 #include "platform/linux/main_window_shape.hpp"
 #include "platform/linux/overlay_presentation.hpp"
@@ -64,6 +65,9 @@ struct GtkWindowHost::HostWindow {
     int y = 0;
     // An overlay mapped off-screen until its page has drawn (see present_overlay).
     bool presenting = false;
+    // An overlay's capture painted by the host until the page lies over it;
+    // overlays only.
+    std::unique_ptr<FrozenPicture> frozen{};
 };
 
 GtkWindowHost::GtkWindowHost(Options options)
@@ -151,6 +155,8 @@ bool GtkWindowHost::create_overlay(std::string_view label) {
         gtk_widget_add_events(window, GDK_ENTER_NOTIFY_MASK);
         g_signal_connect(window, "enter-notify-event", G_CALLBACK(on_overlay_entered), this);
         HostWindow& overlay = add_window(std::string(label), window, true);
+        // Made with the overlay, so the first capture after start finds it ready.
+        overlay.frozen = std::make_unique<FrozenPicture>();
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(overlay.view), kOverlayPage);
         created = true;
     });
@@ -250,6 +256,8 @@ void GtkWindowHost::show(std::string_view label) {
             gtk_window_move(GTK_WINDOW(w.window), w.x, w.y);
             gdk_window_move(gtk_widget_get_window(w.window), w.x, w.y);
             gdk_window_raise(gtk_widget_get_window(w.window));
+            // The page lies over its frozen picture now (X handles the requests in order).
+            if (w.frozen) w.frozen->hide();
         });
     });
 }
@@ -260,6 +268,7 @@ void GtkWindowHost::hide(std::string_view label) {
 
 void GtkWindowHost::hide_window(HostWindow& w) {
     w.presenting = false;
+    if (w.frozen) w.frozen->hide();
     keyboard_.release_from(w.window);
     gtk_widget_hide(w.window);
 }
@@ -332,6 +341,15 @@ void GtkWindowHost::share_capture(std::string_view label, std::size_t index,
     queue(label, [message](GtkWindowHost&, HostWindow& w) {
         webkit_web_view_send_message_to_page(WEBKIT_WEB_VIEW(w.view), message.get(), nullptr,
                                              nullptr, nullptr);
+    });
+}
+
+void GtkWindowHost::show_frozen(std::string_view label, const MonitorRect& rect,
+                                std::shared_ptr<const CaptureBuffer> pixels) {
+    if (wayland_session()) return;  // no window lies where a program puts it there
+    queue(label, [rect, pixels = std::move(pixels)](GtkWindowHost&, HostWindow& w) mutable {
+        if (!w.frozen || gtk_widget_get_mapped(w.window)) return;
+        w.frozen->show(to_logical(w.window, rect.x), to_logical(w.window, rect.y), std::move(pixels));
     });
 }
 

@@ -70,6 +70,8 @@ public:
     void emit(std::string_view label, std::string_view event, std::string payload_json) override;
     void share_capture(std::string_view label, std::size_t index,
                        const CaptureBuffer& buffer) override;
+    void show_frozen(std::string_view label, const MonitorRect& rect,
+                     std::shared_ptr<const CaptureBuffer> pixels) override;
     bool quit(int exit_status) override;
     void set_page_lost_handler(PageLostHandler handler) override;
 

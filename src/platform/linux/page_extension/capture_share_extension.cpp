@@ -3,6 +3,7 @@
 // pixels need not stream through the page scheme.
 #include <gio/gunixfdlist.h>
 #include <jsc/jsc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
@@ -21,19 +22,23 @@ using namespace quorvelle::linux_host;
 
 constexpr char kPageContextKey[] = "quorvelle-page-context";
 
-// Fills the page-owned bytes from the start of the descriptor's memory.
-bool read_capture(int fd, guint8* into, std::size_t size) {
+// Fills the page-owned bytes with the descriptor's BGRA pixels turned into the
+// RGBA the page's canvas takes, in one pass over the mapped memory.
+bool read_capture_as_rgba(int fd, guint8* into, std::size_t size) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) < size) {
         return false;
     }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t read = pread(fd, into + done, size - done, static_cast<off_t>(done));
-        if (read < 0 && errno == EINTR) continue;
-        if (read <= 0) return false;
-        done += static_cast<std::size_t>(read);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) return false;
+    const auto* in = static_cast<const guint8*>(mapped);
+    for (std::size_t i = 0; i < size; i += 4) {
+        into[i] = in[i + 2];
+        into[i + 1] = in[i + 1];
+        into[i + 2] = in[i];
+        into[i + 3] = in[i + 3];
     }
+    munmap(mapped, size);
     return true;
 }
 
@@ -46,7 +51,7 @@ void give_to_page(WebKitWebPage* page, guint32 index, guint32 width, guint32 hei
     JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
     gsize length = 0;
     auto* data = static_cast<guint8*>(jsc_value_typed_array_get_data(array, &length));
-    if (data != nullptr && length == size && read_capture(fd, data, size)) {
+    if (data != nullptr && length == size && read_capture_as_rgba(fd, data, size)) {
         JSCValue* shared = jsc_value_new_object(context, nullptr, nullptr);
         const std::pair<const char*, guint32> numbers[] = {
             {"index", index}, {"width", width}, {"height", height}};
@@ -55,6 +60,9 @@ void give_to_page(WebKitWebPage* page, guint32 index, guint32 width, guint32 hei
             jsc_value_object_set_property(shared, name, value);
             g_object_unref(value);
         }
+        JSCValue* order = jsc_value_new_string(context, kCaptureShareOrder);
+        jsc_value_object_set_property(shared, "order", order);
+        g_object_unref(order);
         JSCValue* bytes = jsc_value_typed_array_get_buffer(array);
         jsc_value_object_set_property(shared, "bytes", bytes);
         g_object_unref(bytes);
