@@ -7,9 +7,7 @@ Growth is measured from the first report, after the warm-up cycles.
 
 Run through bench/soak, which starts the private X session."""
 import os
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import latency  # noqa: E402
@@ -30,21 +28,6 @@ def open_descriptors(pid):
     return count
 
 
-def copy_cycle(tool, clock):
-    d.xdotool("mousemove", 50, 50)
-    before = latency.probe_pixel()
-    clock.drain()
-    tool.request(clock)
-    # Generous waits: a soak measures growth, not speed, and may share the machine.
-    clock.wait_fullscreen_on_screen(timeout=30.0)
-    latency.wait_painted(before, timeout=30.0)
-    time.sleep(0.3)  # as in latency.py: the page takes input once it has drawn
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
-    tool.select_and_copy(clock)
-    latency.wait_clipboard_png(timeout=30.0)
-    tool.wait_closed()
-
-
 def main():
     d.paint_root_pattern(latency.W, latency.H)
     tool = latency.Quorvelle()
@@ -55,7 +38,7 @@ def main():
     try:
         for cycle in range(1, CYCLES + 1):
             try:
-                copy_cycle(tool, clock)
+                latency.capture_cycle(tool, clock, latency.REGION)
             except AssertionError as error:
                 raise AssertionError(f"cycle {cycle}: {error}") from error
             if cycle % REPORT_EVERY == 0:
@@ -72,6 +55,8 @@ def main():
           f"RSS {100 * (rss1 / rss0 - 1):+.1f} %, PSS {100 * (pss1 / pss0 - 1):+.1f} % "
           f"({per_cycle:+.0f} KiB a cycle), descriptors {fds1 - fds0:+d}")
     within = pss1 <= pss0 * (1 + MEMORY_GOAL) and rss1 <= rss0 * (1 + MEMORY_GOAL) and fds1 <= fds0
+    missed = latency.MISSED_COPY_KEYS.get(tool.name, 0)
+    print(f"copy keys that put nothing on the clipboard (pressed again): {missed}")
     print("within the goal (growth <= 5 %, no descriptor growth)" if within else "OUTSIDE the goal")
     return 0 if within else 1
 
