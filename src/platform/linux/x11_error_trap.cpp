@@ -32,6 +32,13 @@ int record_error(Display* display, XErrorEvent* event) {
     return forward ? forward(display, event) : 0;
 }
 
+// Waits for the server to handle every request sent so far, unless its last
+// reply already said so: each sync is a round trip, and a capture makes several
+// traps whose last request waited for a reply anyway.
+void settle(Display* display) {
+    if (LastKnownRequestProcessed(display) + 1 != XNextRequest(display)) XSync(display, False);
+}
+
 // Puts our handler in place unless it already is.
 void install_handler() {
     XErrorHandler previous = XSetErrorHandler(record_error);
@@ -47,13 +54,13 @@ X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display) {
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-    XSync(display_, False);
+    settle(display_);
     std::lock_guard lock(traps_mutex);
     std::erase(active_traps, this);
 }
 
 int X11ErrorTrap::sync_and_take_error() {
-    XSync(display_, False);
+    settle(display_);
     std::lock_guard lock(traps_mutex);
     return std::exchange(first_error_, 0);
 }

@@ -59,17 +59,34 @@ bool is_bgrx(const XImage& image, const PixelColours& colours) {
            colours.blue_mask == 0x0000ff;
 }
 
-void convert_bgrx(const XImage& image, std::uint8_t* out) {
+// Four pixels per step as one 16-byte vector (SSE2 / NEON), so each row is a run
+// of plain loads, ORs and stores: this loop is most of a capture's CPU time.
+using FourPixels = std::uint32_t __attribute__((vector_size(16)));
+
+void convert_bgrx_row(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) {
     constexpr std::uint32_t alpha = std::endian::native == std::endian::little ? 0xff000000u : 0xffu;
-    for (int y = 0; y < image.height; ++y) {
+    constexpr FourPixels alpha4 = {alpha, alpha, alpha, alpha};
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        FourPixels pixels;
+        std::memcpy(&pixels, in + x * 4, sizeof pixels);
+        pixels |= alpha4;
+        std::memcpy(out + x * 4, &pixels, sizeof pixels);
+    }
+    for (; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, in + x * 4, 4);
+        pixel |= alpha;
+        std::memcpy(out + x * 4, &pixel, 4);
+    }
+}
+
+void convert_bgrx(const XImage& image, std::uint8_t* out) {
+    const auto row_bytes = static_cast<std::size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y, out += row_bytes) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(image.data) +
                          static_cast<std::size_t>(y) * image.bytes_per_line;
-        for (int x = 0; x < image.width; ++x, in += 4, out += 4) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, in, 4);
-            pixel |= alpha;
-            std::memcpy(out, &pixel, 4);
-        }
+        convert_bgrx_row(in, out, image.width);
     }
 }
 
