@@ -53,10 +53,15 @@ function sendInit(index, width, height) {
 }
 
 async function drag(from, ...points) {
+  await holdDrag(from, ...points);
+  await page.mouse.up();
+}
+
+// A drag that keeps its button down at the last point.
+async function holdDrag(from, ...points) {
   await page.mouse.move(...from);
   await page.mouse.down();
   for (const point of points) await page.mouse.move(...point, { steps: 2 });
-  await page.mouse.up();
 }
 
 const phase = () => page.$eval(".ov-root", (root) => root.dataset.phase);
@@ -434,9 +439,7 @@ test("a drag ends with its button: a right click or a move without a button ends
   }
   await t.test("a lost release while selecting", async () => {
     await openOverlay();
-    await page.mouse.move(50, 50);
-    await page.mouse.down();
-    await page.mouse.move(150, 120, { steps: 2 });
+    await holdDrag([50, 50], [150, 120]);
     await hover(300, 260);
     assert.equal(await phase(), "selected");
     assert.equal(await frame(), "50px 50px 100px 70px");
@@ -490,9 +493,7 @@ test("a copy or save pressed before the drag's release runs on the selection the
   for (const { name, key, to, expect } of cases) {
     await t.test(name, async () => {
       await openOverlay();
-      await page.mouse.move(50, 50);
-      await page.mouse.down();
-      await page.mouse.move(150, 120, { steps: 2 });
+      await holdDrag([50, 50], [150, 120]);
       await page.keyboard.press(key);
       assert.deepEqual(exports(), [], "nothing leaves before the release");
       await page.mouse.move(...to, { steps: 2 });
@@ -509,9 +510,7 @@ test("a copy or save pressed before the drag's release runs on the selection the
   }
   await t.test("a right click during the drag cancels, and the waiting copy with it", async () => {
     await openOverlay();
-    await page.mouse.move(50, 50);
-    await page.mouse.down();
-    await page.mouse.move(150, 120, { steps: 2 });
+    await holdDrag([50, 50], [150, 120]);
     await page.keyboard.press("Enter");
     await page.mouse.down({ button: "right" });
     await page.mouse.up({ button: "right" });
