@@ -25,6 +25,7 @@
 #include "platform/linux/single_instance_app.hpp"
 #include "platform/linux/sni_tray.hpp"
 #include "platform/linux/spng_decoder.hpp"
+#include "platform/linux/spng_encoder.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 
 namespace {
@@ -53,7 +54,7 @@ struct Program {
           login_start(running_executable(), {"--autostart"}),
           tray(app_icon_pngs()),
           app(Services{"linux", windows, *screen, *shortcuts, tray, login_start, clipboard,
-                       save_dialog, notifier, image_decoder, paths, clock, threads}) {
+                       save_dialog, notifier, image_decoder, image_encoder, paths, clock, threads}) {
         windows.set_command_dispatcher(
             [this](std::string_view name, std::string_view body, std::string_view window) {
                 return app.dispatch(name, body, window);
@@ -69,6 +70,7 @@ struct Program {
     SniTrayService tray;
     GtkClipboardService clipboard;
     SpngImageDecoder image_decoder;
+    SpngImageEncoder image_encoder;
     GLibPathService paths;
     SystemClock clock;
     // While quitting waits for the workers, the main loop keeps turning for the

@@ -119,6 +119,9 @@ Reply cancel_capture(Application& app, const Arguments&, std::string_view) {
     return kNull;
 }
 
+// The one command whose body is not JSON arguments but the image's bytes.
+constexpr std::string_view kCopyPixels = "copy_pixels";
+
 struct Command {
     std::string_view name;
     Body body;
@@ -145,11 +148,12 @@ constexpr std::array<Command, 16> kCommands{{
 
 }  // namespace
 
-Reply dispatch_command(Application& app, std::string_view name, std::string_view arguments_json,
+Reply dispatch_command(Application& app, std::string_view name, std::string_view body,
                        std::string_view calling_window) {
+    if (name == kCopyPixels) return copy_pixels(app, body);
     for (const Command& command : kCommands) {
         if (command.name != name) continue;
-        const auto arguments = CommandArguments::parse(name, arguments_json);
+        const auto arguments = CommandArguments::parse(name, body);
         if (!arguments.ok()) return argument_error(arguments.failure());
         return command.body(app, arguments.value(), calling_window);
     }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "bridge/data_url.hpp"
+#include "bridge/rgba_body.hpp"
 #include "bridge/save_file_name.hpp"
 #include "host/product.hpp"
 #include "host/whole_file.hpp"
@@ -24,6 +25,17 @@ SaveDialogRequest save_request(Application& app) {
     return request;
 }
 
+// Puts the image on the clipboard, then ends the cycle and notifies; a failed
+// write leaves the overlays open.
+Reply copy_to_clipboard(Application& app, const RgbaImage& image, std::span<const std::uint8_t> png) {
+    if (const Outcome written = app.services.clipboard.write_image(image, png); !written.ok()) {
+        return Reply::error(written.failure().description);
+    }
+    app.capture.end();
+    notify_export(app.services.notifier, "Captura copiada para a área de transferência");
+    return Reply::json("null");
+}
+
 }  // namespace
 
 Reply copy_image(Application& app, std::string_view data_url) {
@@ -31,13 +43,15 @@ Reply copy_image(Application& app, std::string_view data_url) {
     if (!png.ok()) return Reply::error(png.failure().description);
     const auto image = app.services.image_decoder.decode(png.value());
     if (!image.ok()) return Reply::error(image.failure().description);
-    if (const Outcome written = app.services.clipboard.write_image(image.value(), png.value());
-        !written.ok()) {
-        return Reply::error(written.failure().description);
-    }
-    app.capture.end();
-    notify_export(app.services.notifier, "Captura copiada para a área de transferência");
-    return Reply::json("null");
+    return copy_to_clipboard(app, image.value(), png.value());
+}
+
+Reply copy_pixels(Application& app, std::string_view body) {
+    const auto image = read_rgba_body(body);
+    if (!image.ok()) return Reply::error(image.failure().description);
+    const auto png = app.services.image_encoder.encode_png(image.value());
+    if (!png.ok()) return Reply::error(png.failure().description);
+    return copy_to_clipboard(app, image.value(), png.value());
 }
 
 Reply save_image(Application& app, std::string_view data_url) {

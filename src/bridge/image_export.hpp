@@ -1,4 +1,4 @@
-// The end of a capture: the finished PNG from the overlay page goes to the
+// The end of a capture: the finished image from the overlay page goes to the
 // clipboard or, through a save dialog, to a file.
 #pragma once
 
@@ -12,6 +12,9 @@ namespace quorvelle {
 // Decodes the image, puts it on the clipboard, ends the cycle and notifies.
 // Failures reply with their description and leave the overlays open.
 Reply copy_image(Application& app, std::string_view data_url);
+
+// The same for the image sent as bytes (see read_rgba_body), encoded to PNG here.
+Reply copy_pixels(Application& app, std::string_view body);
 
 // Ends the cycle and asks where to save, without waiting for the answer; a
 // worker writes the PNG bytes unchanged to the chosen file (an existing file is

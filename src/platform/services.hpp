@@ -296,6 +296,14 @@ public:
     virtual Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) = 0;
 };
 
+class ImageEncoder {
+public:
+    virtual ~ImageEncoder() = default;
+    // The image as a PNG, made for speed more than for size: the copy path
+    // encodes while the user waits.
+    virtual Result<std::vector<std::uint8_t>> encode_png(const RgbaImage& image) = 0;
+};
+
 // ---------------------------------------------------------------- paths, time, threads
 
 class PathService {
@@ -342,6 +350,7 @@ struct Services {
     SaveDialogService& save_dialog;
     NotificationService& notifier;
     ImageDecoder& image_decoder;
+    ImageEncoder& image_encoder;
     PathService& paths;
     Clock& clock;
     ThreadLauncher& threads;

@@ -40,7 +40,7 @@ test("builds window.quorvelle once with its members in order", async () => {
   assert.deepEqual(members, [
     "platform", "startCapture", "getHotkey", "minimizeWindow", "hideWindow", "getSettings", "setHotkey",
     "setLaunch", "pauseHotkey", "resumeHotkey", "overlayReady", "overlayPainted", "onOverlayInit",
-    "onOverlayReset", "copyImage", "saveImage", "cancelCapture",
+    "onOverlayReset", "copyImage", "copyPixels", "saveImage", "cancelCapture",
   ]);
   assert.equal(await page.evaluate(() => window.quorvelle.platform), "win32");
   assert.equal(await page.evaluate(async () => (await window.buildBridge()) === window.quorvelle), true);
@@ -52,17 +52,23 @@ test("awaited members return the reply; the others drop it, errors included", as
   const result = await page.evaluate(async () => {
     const q = window.quorvelle;
     const settings = await q.getSettings();
-    const dropped = [q.copyImage("data:x"), q.startCapture(), q.setLaunch(true, false) instanceof Promise];
+    const pixels = new Uint8ClampedArray([1, 2, 3, 4, 250, 251, 252, 253]);
+    const dropped = [
+      q.copyImage("data:x"), q.copyPixels({ width: 2, height: 1, pixels }), q.startCapture(),
+      q.setLaunch(true, false) instanceof Promise,
+    ];
     const launch = await q.setLaunch(true, false);
     return { settings, dropped, launch };
   });
   assert.deepEqual(result, {
     settings: { hotkey: "PrintScreen", launchAtLogin: true, startHidden: false },
-    dropped: [undefined, undefined, true],
+    dropped: [undefined, undefined, undefined, true],
     launch: null,
   });
   await host.waitForCommand("start_capture");
   assert.deepEqual(host.calls.find((c) => c.command === "copy_image").args, { dataUrl: "data:x" });
+  const { width, height, pixels } = (await host.waitForCommand("copy_pixels")).args;
+  assert.deepEqual([width, height, [...pixels]], [2, 1, [1, 2, 3, 4, 250, 251, 252, 253]]);
   assert.deepEqual(host.calls.find((c) => c.command === "set_launch").args, { launchAtLogin: true, startHidden: false });
 });
 

@@ -3,7 +3,7 @@ import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { startFakeHost } from "./support/fake-host.mjs";
 import { launchBrowser, openPage } from "./support/browser.mjs";
-import { decodePngDataUrl, hex } from "./support/png.mjs";
+import { decodeExport, hex } from "./support/png.mjs";
 
 const VIEW = { width: 400, height: 300 };
 const ORANGE = hex("#FF8D48");
@@ -64,15 +64,16 @@ async function holdDrag(from, ...points) {
   for (const point of points) await page.mouse.move(...point, { steps: 2 });
 }
 
+const isExport = (command) => ["copy_pixels", "save_image"].includes(command);
 const phase = () => page.$eval(".ov-root", (root) => root.dataset.phase);
 const chooseTool = (tool) => page.click(`.toolbar [data-tool="${tool}"]`);
 const isDisabled = (action) => page.$eval(`.toolbar [data-action="${action}"]`, (b) => b.disabled);
 
 async function copyAndDecode() {
-  const before = host.calls.filter((c) => c.command === "copy_image").length;
+  const before = host.calls.filter((c) => c.command === "copy_pixels").length;
   await page.keyboard.press("Enter");
-  await host.waitFor(() => host.calls.filter((c) => c.command === "copy_image").length > before);
-  return decodePngDataUrl(host.calls.filter((c) => c.command === "copy_image").at(-1).args.dataUrl);
+  await host.waitFor(() => host.calls.filter((c) => c.command === "copy_pixels").length > before);
+  return decodeExport(host.calls.filter((c) => c.command === "copy_pixels").at(-1));
 }
 
 function assertColor(actual, expected, what) {
@@ -360,7 +361,7 @@ test("text editor: Shift+Enter breaks the line, Enter commits and copies; the si
     assert.equal(await page.$eval(".ov-text-editor", (el) => el.value), "a\nb");
   }
   await page.keyboard.press("Enter");
-  await host.waitForCommand("copy_image");
+  await host.waitForCommand("copy_pixels");
   assert.equal(await page.isVisible(".ov-text-editor"), false);
   assert.equal(await isDisabled("undo"), false);
 });
@@ -372,8 +373,8 @@ test("copy while typing exports the open text without committing it", async () =
   await page.mouse.click(100, 100);
   await page.keyboard.type("Hello");
   await page.click('.toolbar [data-action="copy"]');
-  const call = await host.waitForCommand("copy_image");
-  const png = decodePngDataUrl(call.args.dataUrl);
+  const call = await host.waitForCommand("copy_pixels");
+  const png = decodeExport(call);
   assert.ok(countNear(png, [100, 100, 250, 160], ORANGE) > 100);
   assert.equal(await page.isVisible(".ov-text-editor"), true);
   assert.equal(await isDisabled("undo"), true);
@@ -459,7 +460,7 @@ test("held keys: Enter copies once; Esc held after a text commits it and does no
   await hold("Enter");
   await hold("s", "Control");
   await host.waitForCommand("save_image");
-  assert.deepEqual(host.commands().filter((c) => c.endsWith("_image")), ["copy_image", "save_image"]);
+  assert.deepEqual(host.commands().filter(isExport), ["copy_pixels", "save_image"]);
 
   await chooseTool("text");
   await page.mouse.click(100, 100);
@@ -468,14 +469,14 @@ test("held keys: Enter copies once; Esc held after a text commits it and does no
   assert.equal(await page.isVisible(".ov-text-editor"), false);
   assert.equal(await isDisabled("undo"), false, "the text was committed");
   await page.keyboard.press("Enter");
-  await host.waitFor(() => host.commands().filter((c) => c === "copy_image").length === 2);
+  await host.waitFor(() => host.commands().filter((c) => c === "copy_pixels").length === 2);
   assert.equal(host.commands().includes("cancel_capture"), false);
 
   // The web view flags a press as a repeat when it missed the key's release,
   // as when that key ended the last cycle and hid the window: the page goes by
   // the keys it saw go down and up, and forgets them when it loses the keyboard.
   await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", code: "Enter", repeat: true, bubbles: true, cancelable: true })));
-  await host.waitFor(() => host.commands().filter((c) => c === "copy_image").length === 3);
+  await host.waitFor(() => host.commands().filter((c) => c === "copy_pixels").length === 3);
   await page.keyboard.down("Escape");
   await page.evaluate(() => window.dispatchEvent(new Event("blur")));
   await page.keyboard.down("Escape");
@@ -484,9 +485,9 @@ test("held keys: Enter copies once; Esc held after a text commits it and does no
 });
 
 test("a copy or save pressed before the drag's release runs on the selection the drag leaves", async (t) => {
-  const exports = () => host.commands().filter((c) => c.endsWith("_image"));
+  const exports = () => host.commands().filter(isExport);
   const cases = [
-    { name: "Enter while selecting", key: "Enter", to: [250, 200], expect: ["copy_image"] },
+    { name: "Enter while selecting", key: "Enter", to: [250, 200], expect: ["copy_pixels"] },
     { name: "Ctrl+S while selecting", key: "Control+s", to: [250, 200], expect: ["save_image"] },
     { name: "Enter on a drag too small to select", key: "Enter", to: [52, 52], expect: [] },
   ];
@@ -500,7 +501,7 @@ test("a copy or save pressed before the drag's release runs on the selection the
       await page.mouse.up();
       if (expect.length) {
         const call = await host.waitForCommand(expect[0]);
-        const image = decodePngDataUrl(call.args.dataUrl);
+        const image = decodeExport(call);
         assert.deepEqual([image.width, image.height], [400, 300], "the drag's final selection, at the image's scale");
       }
       assert.deepEqual(exports(), expect);
@@ -528,9 +529,9 @@ test("keys: Ctrl+S saves only once selected; Ctrl+Shift+C copies", async () => {
   await page.keyboard.press("Control+s");
   await host.waitForCommand("save_image");
   await page.keyboard.press("Control+Shift+C");
-  await host.waitForCommand("copy_image");
+  await host.waitForCommand("copy_pixels");
   assert.equal(host.commands().filter((c) => c === "save_image").length, 1);
-  assert.equal(host.commands().filter((c) => c === "copy_image").length, 1);
+  assert.equal(host.commands().filter((c) => c === "copy_pixels").length, 1);
 });
 
 test("toolbar popovers, size slider ranges and stored preferences", async () => {

@@ -109,6 +109,66 @@ TEST_F(Export, CopyStandsWhenTheNotificationFails) {
     EXPECT_TRUE(h.fakes.clipboard.content().has_value());
 }
 
+// The body of "copy_pixels": width and height (little-endian), then the pixels.
+std::string pixel_body(std::uint32_t width, std::uint32_t height, const std::string& pixels) {
+    std::string body;
+    for (const std::uint32_t side : {width, height}) {
+        for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<char>((side >> shift) & 0xff));
+    }
+    return body + pixels;
+}
+
+TEST_F(Export, CopiedPixelsAreEncodedHereAndGoOnTheClipboardWithTheirPng) {
+    // Two pixels whose bytes would show a swapped or shifted channel.
+    const std::string pixels = {1, 2, 3, 4, 5, 6, 7, '\xff'};
+    const Reply reply = h.call("copy_pixels", pixel_body(2, 1, pixels), "overlay-0");
+    EXPECT_EQ(reply.kind, Reply::Kind::Json);
+    EXPECT_EQ(reply.text, "null");
+    const std::vector<std::uint8_t> expected(pixels.begin(), pixels.end());
+    ASSERT_EQ(h.fakes.image_encoder.inputs.size(), 1u);
+    EXPECT_EQ(h.fakes.image_encoder.inputs[0].width, 2u);
+    EXPECT_EQ(h.fakes.image_encoder.inputs[0].height, 1u);
+    EXPECT_EQ(h.fakes.image_encoder.inputs[0].pixels, expected);
+    const auto content = h.fakes.clipboard.content();
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->pixels, expected);
+    EXPECT_EQ(h.fakes.clipboard.png(), h.fakes.image_encoder.png);
+    EXPECT_TRUE(h.fakes.image_decoder.inputs.empty()) << "nothing to decode";
+    EXPECT_FALSE(cycle_open());
+    EXPECT_EQ(h.fakes.notifier.shown(),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Quorvelle Print", "Captura copiada para a área de transferência"}}));
+}
+
+TEST_F(Export, UnusablePixelBodiesAndEncoderFailuresLeaveTheOverlaysOpen) {
+    const std::string one_pixel(4, '\x7f');
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::string> encoder_failure;
+        std::string expected_error;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}, "imagem inválida"},
+        {"header cut short", pixel_body(1, 1, "").substr(0, 7), {}, "imagem inválida"},
+        {"no width", pixel_body(0, 1, ""), {}, "imagem inválida"},
+        {"no height", pixel_body(1, 0, ""), {}, "imagem inválida"},
+        {"a byte short", pixel_body(1, 1, one_pixel.substr(1)), {}, "imagem inválida"},
+        {"a byte over", pixel_body(1, 1, one_pixel + "x"), {}, "imagem inválida"},
+        {"too wide", pixel_body(16385, 1, std::string(16385 * 4, '\0')), {}, "imagem inválida"},
+        {"encoder fails", pixel_body(1, 1, one_pixel), "sem memória", "sem memória"},
+    };
+    for (const Case& c : cases) {
+        h.fakes.image_encoder.failure = c.encoder_failure;
+        const Reply reply = h.call("copy_pixels", c.body, "overlay-0");
+        EXPECT_EQ(reply.kind, Reply::Kind::Error) << c.name;
+        EXPECT_EQ(reply.text, c.expected_error) << c.name;
+        EXPECT_FALSE(h.fakes.clipboard.content().has_value()) << c.name;
+        EXPECT_TRUE(cycle_open()) << c.name;
+        EXPECT_TRUE(h.fakes.notifier.shown().empty()) << c.name;
+    }
+}
+
 TEST_F(Export, SaveEndsTheCycleAndRepliesBeforeTheDialogAnswers) {
     h.fakes.paths.pictures = h.folder.path();
     h.fakes.save_dialog.answer = h.folder.path() / "shot.png";

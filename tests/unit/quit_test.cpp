@@ -28,8 +28,8 @@ TEST(Quit, StopsACaptureWaitingForItsPageAndAnOpenSaveDialog) {
     fakes.save_dialog.answer = std::filesystem::path("/nonexistent/never-written.png");
     Services services{"linux",          fakes.windows,   fakes.screen,       fakes.shortcuts,
                       fakes.tray,       fakes.login_start, fakes.clipboard,  fakes.save_dialog,
-                      fakes.notifier,   fakes.image_decoder, fakes.paths,    fakes.clock,
-                      threads};
+                      fakes.notifier,   fakes.image_decoder, fakes.image_encoder, fakes.paths,
+                      fakes.clock,      threads};
     {
         App app(services);
         app.dispatch("start_capture", "", "main");

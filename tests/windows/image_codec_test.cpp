@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/windows/wic_decoder.hpp"
+#include "platform/windows/wic_encoder.hpp"
 #include "platform/windows/win32_clipboard.hpp"
 
 #include <cstring>
@@ -44,6 +45,20 @@ TEST(WicDecoder, RefusesWhatIsNotAWholePngOrPastTheSizeLimits) {
         ASSERT_FALSE(image.ok()) << bytes.size() << " bytes";
         EXPECT_FALSE(image.failure().description.empty());
     }
+}
+
+TEST(WicEncoder, WhatItWritesDecodesToTheSamePixels) {
+    // Three pixels a row, so that rows are not a multiple of 8 bytes; every
+    // channel differs, alpha included.
+    const RgbaImage image{3, 2, {1,  2,  3,  4,  50,  60,  70,  255, 200, 100, 50,  0,
+                                 9,  8,  7,  6,  120, 130, 140, 128, 255, 255, 255, 255}};
+    const auto png = WicImageEncoder().encode_png(image);
+    ASSERT_TRUE(png.ok()) << png.failure().description;
+    const auto decoded = WicImageDecoder().decode(png.value());
+    ASSERT_TRUE(decoded.ok()) << decoded.failure().description;
+    EXPECT_EQ(decoded.value().width, 3u);
+    EXPECT_EQ(decoded.value().height, 2u);
+    EXPECT_EQ(decoded.value().pixels, image.pixels);
 }
 
 TEST(ClipboardBitmap, Dibv5HoldsBgraBottomRowFirst) {

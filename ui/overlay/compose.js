@@ -27,9 +27,10 @@ export function redrawSurface(canvas, { selection, annotations, pending }, image
   ctx.restore();
 }
 
-// Composes the selection at the image's own resolution with every committed
-// annotation and the editor's uncommitted text; null without a selection or image.
-export function composePng({ selection, annotations, editing, color, fontSize }, imageContext) {
+// Draws the selection at the image's own resolution with every committed
+// annotation and the editor's uncommitted text on a canvas of its own; null
+// without a selection or image.
+function composeCanvas({ selection, annotations, editing, color, fontSize }, imageContext) {
   if (!selection || !imageContext) return null;
   const { image, imageScale: s } = imageContext;
   const { x, y, w, h } = normalize(selection);
@@ -47,5 +48,20 @@ export function composePng({ selection, annotations, editing, color, fontSize },
   const editorText = editing ? textFromEditor(editing, color, fontSize) : null;
   if (editorText) drawAnnotation(ctx, editorText, imageContext);
   ctx.restore();
-  return canvas.toDataURL("image/png");
+  return { canvas, ctx };
+}
+
+// The composed selection as a PNG data URL, or null.
+export function composePng(state, imageContext) {
+  return composeCanvas(state, imageContext)?.canvas.toDataURL("image/png") ?? null;
+}
+
+// The composed selection as { width, height, pixels } (RGBA bytes, top row
+// first), or null: quicker to hand over than a PNG the page would encode itself.
+export function composePixels(state, imageContext) {
+  const composed = composeCanvas(state, imageContext);
+  if (!composed) return null;
+  const { canvas, ctx } = composed;
+  const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
+  return { width: canvas.width, height: canvas.height, pixels: data };
 }

@@ -10,7 +10,7 @@ import { loadPreferences, savePreferences } from "./preferences.js";
 import { overlayKeyAction, HeldKeys } from "./keys.js";
 import { placeToolbar, TOOLBAR_WIDTH } from "./toolbar-layout.js";
 import { createChrome, renderChrome } from "./chrome.js";
-import { redrawSurface, composePng } from "./compose.js";
+import { redrawSurface, composePng, composePixels } from "./compose.js";
 import { TextEditor } from "./text-editor.js";
 import { TextSizeBar } from "./text-sizebar.js";
 import { Toolbar } from "./toolbar.js";
@@ -75,8 +75,8 @@ document.body.append(root);
 
 // ---- page operations ----
 function doCopy() {
-  const url = composePng(state, imageContext());
-  if (url) bridge.copyImage(url);
+  const image = composePixels(state, imageContext());
+  if (image) bridge.copyPixels(image);
 }
 
 function doSave() {

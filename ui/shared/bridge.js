@@ -25,6 +25,22 @@ function send(command, args) {
   invoke(command, args).catch(() => {});
 }
 
+// The body of "copy_pixels": width and height as 32-bit little-endian numbers,
+// then the RGBA pixels.
+function pixelBody({ width, height, pixels }) {
+  const body = new Uint8Array(8 + pixels.length);
+  const header = new DataView(body.buffer);
+  header.setUint32(0, width, true);
+  header.setUint32(4, height, true);
+  body.set(pixels, 8);
+  return body;
+}
+
+// Fire-and-forget, as send().
+function sendPixels(image) {
+  fetch("/ipc/copy_pixels", { method: "POST", body: pixelBody(image) }).catch(() => {});
+}
+
 // The host may hand the capture over ahead of "overlay:init", as shared memory
 // behind window.__quorvelleSharedCapture; it is taken once, and only when it is
 // the announced monitor at the announced size. Its pixels are blue, green, red,
@@ -83,6 +99,7 @@ function createBridge(platform) {
     onOverlayInit,
     onOverlayReset,
     copyImage: (dataUrl) => send("copy_image", { dataUrl }),
+    copyPixels: sendPixels,
     saveImage: (dataUrl) => send("save_image", { dataUrl }),
     cancelCapture: () => send("cancel_capture"),
   });

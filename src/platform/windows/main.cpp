@@ -24,6 +24,7 @@
 #include "platform/windows/single_instance.hpp"
 #include "platform/windows/webview2_window_host.hpp"
 #include "platform/windows/wic_decoder.hpp"
+#include "platform/windows/wic_encoder.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/win32_clipboard.hpp"
 
@@ -84,7 +85,7 @@ struct Program {
           shortcuts(loop),
           tray(loop, application_icon()),
           app(Services{"win32", windows, screen, shortcuts, tray, login_start, clipboard, save_dialog, tray,
-                       image_decoder, paths, clock, threads}) {
+                       image_decoder, image_encoder, paths, clock, threads}) {
         windows.set_command_dispatcher([this](std::string_view name, std::string_view body, std::string_view window) {
             return app.dispatch(name, body, window);
         });
@@ -99,6 +100,7 @@ struct Program {
     NotificationTray tray;
     Win32ClipboardService clipboard;
     WicImageDecoder image_decoder;
+    WicImageEncoder image_encoder;
     SystemClock clock;
     OwnedThreads threads;
     App app;

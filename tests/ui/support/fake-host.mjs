@@ -32,6 +32,16 @@ function filePath(urlPath) {
   return resolved.startsWith(UI_DIR) && !resolved.includes("node_modules") ? resolved : null;
 }
 
+// A command's arguments as the host reads them: copy_pixels sends the image as
+// bytes (width, height: 32-bit little-endian; then RGBA), the rest send JSON.
+function commandArguments(command, body) {
+  if (command === "copy_pixels") {
+    return { width: body.readUInt32LE(0), height: body.readUInt32LE(4), pixels: body.subarray(8) };
+  }
+  const text = body.toString("utf8");
+  return text ? JSON.parse(text) : {};
+}
+
 // handlers: command name → (args) => value | {bytes} | {error}. Unlisted
 // commands reply null.
 export async function startFakeHost(handlers = {}) {
@@ -66,8 +76,7 @@ export async function startFakeHost(handlers = {}) {
       const chunks = [];
       for await (const chunk of req) chunks.push(chunk);
       const command = url.pathname.slice(5);
-      const body = Buffer.concat(chunks).toString("utf8");
-      const call = { command, args: body ? JSON.parse(body) : {} };
+      const call = { command, args: commandArguments(command, Buffer.concat(chunks)) };
       calls.push(call);
       for (const waiter of [...waiters]) {
         if (waiter.predicate(call)) { waiters.delete(waiter); waiter.resolve(call); }

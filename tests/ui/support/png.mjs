@@ -50,6 +50,14 @@ export function decodePngDataUrl(dataUrl) {
   return { width, height, pixel };
 }
 
+// The image a copy_pixels or save_image call carries, as decodePngDataUrl gives it.
+export function decodeExport(call) {
+  if (call.command !== "copy_pixels") return decodePngDataUrl(call.args.dataUrl);
+  const { width, height, pixels } = call.args;
+  const pixel = (x, y) => [...pixels.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
+  return { width, height, pixel };
+}
+
 export function hex(color) {
   return [1, 3, 5].map((i) => parseInt(color.slice(i, i + 2), 16)).concat(255);
 }

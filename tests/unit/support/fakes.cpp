@@ -316,6 +316,12 @@ Result<RgbaImage> FakeImageDecoder::decode(std::span<const std::uint8_t> bytes) 
     return image;
 }
 
+Result<std::vector<std::uint8_t>> FakeImageEncoder::encode_png(const RgbaImage& image) {
+    inputs.push_back(image);
+    if (failure) return Failure{*failure};
+    return png;
+}
+
 // ---------------------------------------------------------------- clock, threads
 
 std::vector<std::chrono::milliseconds> FakeClock::sleeps() const {
@@ -384,9 +390,9 @@ void FakeThreads::stop_all() {
 }
 
 Services FakeServices::services(std::string platform) {
-    return Services{std::move(platform), windows,  screen,        shortcuts, tray,
-                    login_start,          clipboard, save_dialog, notifier,  image_decoder,
-                    paths,                clock,     threads};
+    return Services{std::move(platform), windows,   screen,        shortcuts,     tray,
+                    login_start,          clipboard, save_dialog,   notifier,      image_decoder,
+                    image_encoder,        paths,     clock,         threads};
 }
 
 // ---------------------------------------------------------------- files

@@ -189,6 +189,16 @@ public:
     Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) override;
 };
 
+// Encodes every image to `png`, or fails with `failure`.
+class FakeImageEncoder : public ImageEncoder {
+public:
+    std::optional<std::string> failure;
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 'e', 'n', 'c'};
+    std::vector<RgbaImage> inputs;
+
+    Result<std::vector<std::uint8_t>> encode_png(const RgbaImage& image) override;
+};
+
 class FakePaths : public PathService {
 public:
     std::optional<std::filesystem::path> config;
@@ -257,6 +267,7 @@ struct FakeServices {
     FakeSaveDialog save_dialog;
     FakeNotifier notifier;
     FakeImageDecoder image_decoder;
+    FakeImageEncoder image_encoder;
     FakePaths paths;
     FakeClock clock;
     FakeThreads threads;
