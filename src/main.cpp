@@ -19,6 +19,7 @@
 #include "platform/linux/gtk_save_dialog.hpp"
 #include "platform/linux/bus_notifier.hpp"
 #include "platform/linux/gtk_window_host.hpp"
+#include "platform/linux/huge_page_blocks.hpp"
 #include "platform/linux/large_blocks.hpp"
 #include "platform/linux/page_extensions_location.hpp"
 #include "platform/linux/session_services.hpp"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         (exit->status == 0 ? std::cout : std::cerr) << exit->text;
         return exit->status;
     }
+    restart_with_large_blocks_in_huge_pages(argv);
     give_large_blocks_back_when_freed();
     std::unique_ptr<Program> program;
     SingleInstanceApp instance(

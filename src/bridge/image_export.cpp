@@ -27,8 +27,9 @@ SaveDialogRequest save_request(Application& app) {
 
 // Puts the image on the clipboard, then ends the cycle and notifies; a failed
 // write leaves the overlays open.
-Reply copy_to_clipboard(Application& app, const RgbaImage& image, std::span<const std::uint8_t> png) {
-    if (const Outcome written = app.services.clipboard.write_image(image, png); !written.ok()) {
+Reply copy_to_clipboard(Application& app, RgbaImage image, std::vector<std::uint8_t> png) {
+    if (const Outcome written = app.services.clipboard.write_image(std::move(image), std::move(png));
+        !written.ok()) {
         return Reply::error(written.failure().description);
     }
     app.capture.end();
@@ -41,17 +42,17 @@ Reply copy_to_clipboard(Application& app, const RgbaImage& image, std::span<cons
 Reply copy_image(Application& app, std::string_view data_url) {
     auto png = read_data_url(data_url);
     if (!png.ok()) return Reply::error(png.failure().description);
-    const auto image = app.services.image_decoder.decode(png.value());
+    auto image = app.services.image_decoder.decode(png.value());
     if (!image.ok()) return Reply::error(image.failure().description);
-    return copy_to_clipboard(app, image.value(), png.value());
+    return copy_to_clipboard(app, std::move(image.value()), std::move(png.value()));
 }
 
 Reply copy_pixels(Application& app, std::string_view body) {
-    const auto image = read_rgba_body(body);
+    auto image = read_rgba_body(body);
     if (!image.ok()) return Reply::error(image.failure().description);
-    const auto png = app.services.image_encoder.encode_png(image.value());
+    auto png = app.services.image_encoder.encode_png(image.value());
     if (!png.ok()) return Reply::error(png.failure().description);
-    return copy_to_clipboard(app, image.value(), png.value());
+    return copy_to_clipboard(app, std::move(image.value()), std::move(png.value()));
 }
 
 Reply save_image(Application& app, std::string_view data_url) {

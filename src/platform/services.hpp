@@ -251,10 +251,11 @@ public:
 class ClipboardService {
 public:
     virtual ~ClipboardService() = default;
-    // Replaces the clipboard's content with the image, given decoded and as the
-    // PNG it was decoded from: readers asking for PNG may be handed those bytes
-    // as they are. May be called from any thread.
-    virtual Outcome write_image(const RgbaImage& image, std::span<const std::uint8_t> png) = 0;
+    // Replaces the clipboard's content with the image, given decoded and as its
+    // PNG: readers asking for PNG may be handed those bytes as they are. Both are
+    // taken over, as a capture's pixels are too many to copy while the user
+    // waits. May be called from any thread.
+    virtual Outcome write_image(RgbaImage image, std::vector<std::uint8_t> png) = 0;
 };
 
 struct SaveDialogRequest {

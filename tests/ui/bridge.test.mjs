@@ -72,6 +72,25 @@ test("awaited members return the reply; the others drop it, errors included", as
   assert.deepEqual(host.calls.find((c) => c.command === "set_launch").args, { launchAtLogin: true, startHidden: false });
 });
 
+test("copyPixels hands the pixels to the host's shared-memory function; a refusal sends them as a request", async () => {
+  await openBlank();
+  const handed = await page.evaluate(() => {
+    const handed = [];
+    window.__quorvelleSendPixels = (width, height, pixels) => {
+      handed.push([width, height, [...pixels]]);
+      return handed.length === 1; // takes the first, refuses the second
+    };
+    const pixels = new Uint8ClampedArray([9, 8, 7, 6]);
+    window.quorvelle.copyPixels({ width: 1, height: 1, pixels });
+    window.quorvelle.copyPixels({ width: 1, height: 1, pixels });
+    return handed;
+  });
+  assert.deepEqual(handed, [[1, 1, [9, 8, 7, 6]], [1, 1, [9, 8, 7, 6]]]);
+  const { args } = await host.waitForCommand("copy_pixels");
+  assert.deepEqual([args.width, args.height, [...args.pixels]], [1, 1, [9, 8, 7, 6]]);
+  assert.equal(host.commands().filter((c) => c === "copy_pixels").length, 1, "only the refused one was sent");
+});
+
 test("onOverlayInit fetches the capture per delivery; a failed fetch skips the callback", async () => {
   await openBlank();
   await page.evaluate(() => {

@@ -32,12 +32,16 @@ function pixelBody({ width, height, pixels }) {
   const header = new DataView(body.buffer);
   header.setUint32(0, width, true);
   header.setUint32(4, height, true);
-  body.set(pixels, 8);
+  // Copied as bytes of the same type: a plain memory copy.
+  body.set(new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.length), 8);
   return body;
 }
 
-// Fire-and-forget, as send().
+// Fire-and-forget, as send(). Where the host gives the page a way to hand the
+// pixels over as shared memory (window.__quorvelleSendPixels, answering whether
+// it did), that goes first: a large request body is slow to cross.
 function sendPixels(image) {
+  if (window.__quorvelleSendPixels?.(image.width, image.height, image.pixels) === true) return;
   fetch("/ipc/copy_pixels", { method: "POST", body: pixelBody(image) }).catch(() => {});
 }
 

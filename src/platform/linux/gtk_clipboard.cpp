@@ -18,8 +18,16 @@ GtkClipboard* clipboard() {
 // Whether the clipboard holds an image of ours. Main loop only.
 bool owning_image = false;
 
-// A pixbuf holding a copy of the image, or a Failure saying why there is none.
-Result<GdkPixbuf*> pixbuf_from(const RgbaImage& image) {
+// Bytes that keep the vector's memory, without a copy.
+GBytes* bytes_taking(std::vector<std::uint8_t> data) {
+    auto* owned = new std::vector<std::uint8_t>(std::move(data));
+    return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                      [](gpointer vector) { delete static_cast<std::vector<std::uint8_t>*>(vector); },
+                                      owned);
+}
+
+// A pixbuf over the image's own pixels, or a Failure saying why there is none.
+Result<GdkPixbuf*> pixbuf_from(RgbaImage image) {
     const std::string size_text = std::to_string(image.width) + " x " + std::to_string(image.height);
     if (image.width == 0 || image.height == 0) {
         return Failure{"cannot copy an empty image (" + size_text + " pixels) to the clipboard"};
@@ -31,15 +39,12 @@ Result<GdkPixbuf*> pixbuf_from(const RgbaImage& image) {
     if (image.width > INT_MAX / 4 || image.height > INT_MAX) {
         return Failure{"the image is too large for the clipboard (" + size_text + " pixels)"};
     }
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                       static_cast<int>(image.height));
+    GBytes* pixels = bytes_taking(std::move(image.pixels));
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                                  static_cast<int>(image.height), static_cast<int>(row_bytes));
+    g_bytes_unref(pixels);
     if (!pixbuf) {
-        return Failure{"not enough memory to copy an image of " + size_text + " pixels to the clipboard"};
-    }
-    const std::size_t stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
-    guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
-    for (std::size_t y = 0; y < image.height; ++y) {
-        std::memcpy(rows + y * stride, image.pixels.data() + y * row_bytes, row_bytes);
+        return Failure{"the image of " + size_text + " pixels could not be made ready for the clipboard"};
     }
     return pixbuf;
 }
@@ -118,10 +123,10 @@ gboolean stop_waiting(gpointer loop) {
 
 }  // namespace
 
-Outcome GtkClipboardService::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
-    Result<GdkPixbuf*> pixbuf = pixbuf_from(image);
+Outcome GtkClipboardService::write_image(RgbaImage image, std::vector<std::uint8_t> png) {
+    Result<GdkPixbuf*> pixbuf = pixbuf_from(std::move(image));
     if (!pixbuf.ok()) return pixbuf.failure();
-    auto* offered = new ClipboardImage{pixbuf.value(), g_bytes_new(png.data(), png.size())};
+    auto* offered = new ClipboardImage{pixbuf.value(), bytes_taking(std::move(png))};
     Outcome status;
     run_on_main_loop([&] { status = offer(offered); });
     return status;

@@ -13,7 +13,7 @@ namespace quorvelle::linux_host {
 class GtkClipboardService : public ClipboardService {
 public:
     // Any thread; the clipboard is claimed on the main loop, which this waits for.
-    Outcome write_image(const RgbaImage& image, std::span<const std::uint8_t> png) override;
+    Outcome write_image(RgbaImage image, std::vector<std::uint8_t> png) override;
 
     // Hands the clipboard's image (as PNG) to a clipboard manager, when one runs
     // and the image is still ours, so it outlives the program. Call before

@@ -7,6 +7,7 @@
 #include "host/product.hpp"
 #include "platform/linux/app_icon.hpp"
 #include "platform/linux/capture_share_message.hpp"
+#include "platform/linux/finished_image_message.hpp"
 #include "platform/linux/frozen_picture.hpp"
 #include "platform/linux/main_loop.hpp"
 #include "platform/linux/main_window_shape.hpp"
@@ -112,6 +113,7 @@ GtkWindowHost::HostWindow& GtkWindowHost::add_window(std::string label, GtkWidge
     gtk_widget_show(view);
     gtk_widget_grab_focus(view);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
     windows_.push_back(std::make_unique<HostWindow>(HostWindow{std::move(label), window, view, overlay}));
     return *windows_.back();
 }
@@ -168,6 +170,13 @@ gboolean GtkWindowHost::on_overlay_entered(GtkWidget* window, GdkEvent*, gpointe
     auto& self = *static_cast<GtkWindowHost*>(host);
     if (self.keyboard_.owner() != nullptr) self.keyboard_.give_to(window);
     return FALSE;
+}
+
+gboolean GtkWindowHost::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer host) {
+    auto body = finished_image_body(message);
+    if (!body) return FALSE;
+    static_cast<GtkWindowHost*>(host)->scheme_.run_from_view(view, "copy_pixels", std::move(body));
+    return TRUE;
 }
 
 void GtkWindowHost::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,

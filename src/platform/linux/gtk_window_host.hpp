@@ -83,6 +83,9 @@ private:
     // Runs the action on the main loop with the window, if it still exists then.
     void queue(std::string_view label, std::function<void(GtkWindowHost&, HostWindow&)> action);
     static gboolean on_overlay_entered(GtkWidget* window, GdkEvent*, gpointer host);
+    // Takes a page's finished image, sent from its web process (see
+    // finished_image_protocol.hpp), to the command it stands for.
+    static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer host);
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                           gpointer host);
     // Hides the window; an overlay gives the keyboard back first.

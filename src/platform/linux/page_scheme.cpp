@@ -93,6 +93,22 @@ void PageScheme::stop_commands() {
     worker_.stop();
 }
 
+void PageScheme::run_from_view(WebKitWebView* view, std::string name,
+                               std::shared_ptr<const SealedMapping> body) {
+    const char* uri = webkit_web_view_get_uri(view);
+    const auto window = window_of_view_(view);
+    if (!window || uri == nullptr || !is_page_address(uri)) return;
+    std::shared_ptr<const Dispatcher> dispatcher;
+    {
+        std::lock_guard lock(dispatcher_mutex_);
+        dispatcher = dispatcher_;
+    }
+    if (!dispatcher) return;
+    worker_.post([dispatcher, name = std::move(name), body = std::move(body), window = *window] {
+        (*dispatcher)(name, body->bytes(), window);
+    });
+}
+
 void PageScheme::on_request(WebKitURISchemeRequest* request, gpointer self) {
     static_cast<PageScheme*>(self)->handle(request);
 }

@@ -15,6 +15,7 @@
 
 #include "bridge/reply.hpp"
 #include "platform/linux/command_worker.hpp"
+#include "platform/linux/sealed_memory.hpp"
 
 namespace quorvelle::linux_host {
 
@@ -44,6 +45,12 @@ public:
 
     // Commands arriving before a dispatcher is set are answered 503.
     void set_dispatcher(Dispatcher dispatcher);
+
+    // Runs a command that reached the program from a view some other way than a
+    // request: on the bridge thread, in order with the requests, for the view's
+    // window; its reply goes nowhere. Dropped for a view that is not one of the
+    // program's windows or showing one of its pages, and before a dispatcher is set.
+    void run_from_view(WebKitWebView* view, std::string name, std::shared_ptr<const SealedMapping> body);
 
     // Stops running commands (see CommandWorker::stop). Called on the main loop.
     void stop_commands();

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> dibv5_from_rgba(const RgbaImage& image) {
     return dib;
 }
 
-Outcome Win32ClipboardService::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
+Outcome Win32ClipboardService::write_image(RgbaImage image, std::vector<std::uint8_t> png) {
     MessageWindow owner(L"QuorvelleClipboardOwner", nullptr);
     // Another program may hold the clipboard for a moment.
     bool opened = false;

@@ -17,7 +17,7 @@ class Win32ClipboardService : public ClipboardService {
 public:
     // From any thread: the clipboard belongs to a hidden window of that thread
     // while it is written.
-    Outcome write_image(const RgbaImage& image, std::span<const std::uint8_t> png) override;
+    Outcome write_image(RgbaImage image, std::vector<std::uint8_t> png) override;
 };
 
 }  // namespace quorvelle::windows_host

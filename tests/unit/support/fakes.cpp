@@ -275,11 +275,11 @@ std::vector<std::uint8_t> FakeClipboard::png() const {
     return png_;
 }
 
-Outcome FakeClipboard::write_image(const RgbaImage& image, std::span<const std::uint8_t> png) {
+Outcome FakeClipboard::write_image(RgbaImage image, std::vector<std::uint8_t> png) {
     if (failure) return Failure{*failure};
     std::lock_guard lock(mutex_);
-    content_ = image;
-    png_.assign(png.begin(), png.end());
+    content_ = std::move(image);
+    png_ = std::move(png);
     return Outcome::success();
 }
 

@@ -143,7 +143,7 @@ public:
     // The PNG written with the content.
     std::vector<std::uint8_t> png() const;
 
-    Outcome write_image(const RgbaImage& image, std::span<const std::uint8_t> png) override;
+    Outcome write_image(RgbaImage image, std::vector<std::uint8_t> png) override;
 
 private:
     mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 // Runs inside the pages' web process. Receives a captured monitor as a sealed
 // memfd from the program and gives it to the page as an ArrayBuffer, so 8 MB of
-// pixels need not stream through the page scheme.
+// pixels need not stream through the page scheme; gives the page the way to send
+// its finished image back the same way.
 #include <gio/gunixfdlist.h>
 #include <jsc/jsc.h>
 #include <sys/mman.h>
@@ -15,6 +16,7 @@
 
 #include "platform/linux/capture_share_protocol.hpp"
 #include "platform/linux/large_blocks.hpp"
+#include "platform/linux/page_extension/finished_image_function.hpp"
 
 namespace {
 
@@ -72,12 +74,14 @@ void give_to_page(WebKitWebPage* page, guint32 index, guint32 width, guint32 hei
     g_object_unref(array);
 }
 
-// Keeps the script context of the page's current document, where captures go.
+// Keeps the script context of the page's current document, where captures go,
+// and lets that document send its finished image.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
     if (!webkit_frame_is_main_frame(frame)) return;
-    g_object_set_data_full(G_OBJECT(page), kPageContextKey,
-                           webkit_frame_get_js_context_for_script_world(frame, world), g_object_unref);
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    define_finished_image_function(context, page);
+    g_object_set_data_full(G_OBJECT(page), kPageContextKey, context, g_object_unref);
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
