@@ -1,9 +1,18 @@
-// How the program's processes give large memory blocks back to the system.
+// How the program's processes get large memory blocks from the system and give
+// them back.
 #pragma once
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace quorvelle::linux_host {
+
+// From this size on a block is served from a mapping of its own.
+constexpr std::size_t kLargeBlockBytes = std::size_t{1} << 20;
 
 // Every capture allocates and frees blocks of a monitor's size (8 MiB at
 // 1920x1080) in the program and in the pages' web process. glibc serves blocks
@@ -13,8 +22,25 @@ namespace quorvelle::linux_host {
 // process after the capture ended. A fixed threshold keeps returning them.
 // Call it early, on the process's first thread; it holds for the whole process.
 inline void give_large_blocks_back_when_freed() {
-    constexpr int kLargeBlockBytes = 1 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
+}
+
+// Maps the memory of a freshly allocated large block at once, in 2 MiB pages
+// where the system has them, before anything is written to it. Touched page by
+// page, an 8 MiB block costs some two thousand page faults, which took far
+// longer than reading the screen into it. Smaller blocks are left alone (they
+// share the heap with others). Where the kernel lacks either request the pages
+// are simply mapped on first touch, as without this call.
+inline void map_large_block_now(void* block, std::size_t bytes) {
+    if (bytes < kLargeBlockBytes) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(page - 1);
+    if (end <= first) return;
+    void* pages = reinterpret_cast<void*>(first);
+    madvise(pages, end - first, MADV_HUGEPAGE);
+    madvise(pages, end - first, MADV_POPULATE_WRITE);
 }
 
 }  // namespace quorvelle::linux_host

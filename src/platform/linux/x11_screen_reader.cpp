@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/linux/large_blocks.hpp"
 #include "platform/linux/x11_error_trap.hpp"
 
 namespace quorvelle::linux_host {
@@ -21,7 +22,10 @@ using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
 void prepare(CaptureBuffer& buffer, const MonitorRect& rect) {
     buffer.width = rect.width;
     buffer.height = rect.height;
-    buffer.bytes.resize(static_cast<std::size_t>(rect.width) * rect.height * 4);
+    const auto bytes = static_cast<std::size_t>(rect.width) * rect.height * 4;
+    buffer.bytes.reserve(bytes);
+    map_large_block_now(buffer.bytes.data(), bytes);
+    buffer.bytes.resize(bytes);
 }
 
 }  // namespace
