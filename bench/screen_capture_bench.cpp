@@ -1,8 +1,10 @@
 // Time to freeze one monitor with the program's screen service, next to the
 // floor: a bare, warm XShmGetImage of the same area into an attached segment.
-// The process hands large blocks back to the system as the program does, so each
-// capture's pixels land in fresh memory, as they do in the program.
+// The process treats large blocks as the program does (given back to the system
+// when freed, in huge pages), so each capture's pixels land in fresh memory, as
+// they do in the program.
 // The program's own headers come before Xlib's, whose Status macro they must not see.
+#include "platform/linux/huge_page_blocks.hpp"
 #include "platform/linux/large_blocks.hpp"
 #include "platform/linux/x11_screen.hpp"
 
@@ -72,6 +74,7 @@ BENCHMARK(screen_service_capture)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(bare_xshm_get_image)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
+    quorvelle::linux_host::restart_with_large_blocks_in_huge_pages(argv);
     quorvelle::linux_host::give_large_blocks_back_when_freed();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
