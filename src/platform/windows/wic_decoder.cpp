@@ -9,6 +9,7 @@
 #include "bridge/data_url.hpp"
 #include "platform/windows/com_ptr.hpp"
 #include "platform/windows/system_error.hpp"
+#include "platform/windows/wic_factory.hpp"
 
 namespace quorvelle::windows_host {
 namespace {
@@ -26,15 +27,13 @@ Result<RgbaImage> WicImageDecoder::decode(std::span<const std::uint8_t> bytes) {
         !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
         return Failure{"os dados não são uma imagem PNG"};
     ComApartment com;
-    ComPtr<IWICImagingFactory> factory;
-    HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IWICImagingFactory, factory.put_void());
-    if (FAILED(result)) return system_failure("Windows Imaging Component", static_cast<std::uint32_t>(result));
+    auto factory = create_wic_factory();
+    if (!factory.ok()) return factory.failure();
     ComPtr<IStream> stream;
     *stream.put() = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
     if (!stream) return Failure{"memória insuficiente para a imagem"};
     ComPtr<IWICBitmapDecoder> decoder;
-    result = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.put());
+    HRESULT result = factory.value()->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.put());
     if (SUCCEEDED(result)) result = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
     ComPtr<IWICBitmapFrameDecode> frame;
     if (SUCCEEDED(result)) result = decoder->GetFrame(0, frame.put());

@@ -7,6 +7,7 @@
 
 #include "platform/windows/com_ptr.hpp"
 #include "platform/windows/system_error.hpp"
+#include "platform/windows/wic_factory.hpp"
 
 namespace quorvelle::windows_host {
 namespace {
@@ -49,14 +50,12 @@ Result<std::vector<std::uint8_t>> WicImageEncoder::encode_png(const RgbaImage& i
     if (image.pixels.size() != stride * image.height)
         return Failure{"não foi possível codificar a imagem PNG: os pixels não correspondem ao tamanho"};
     ComApartment com;
-    ComPtr<IWICImagingFactory> factory;
-    HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IWICImagingFactory, factory.put_void());
-    if (FAILED(result)) return system_failure("Windows Imaging Component", static_cast<std::uint32_t>(result));
+    auto factory = create_wic_factory();
+    if (!factory.ok()) return factory.failure();
     ComPtr<IStream> stream;
-    result = CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+    HRESULT result = CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
     ComPtr<IWICBitmapEncoder> encoder;
-    if (SUCCEEDED(result)) result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put());
+    if (SUCCEEDED(result)) result = factory.value()->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put());
     if (SUCCEEDED(result)) result = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
