@@ -197,7 +197,16 @@ TEST_F(SaveDialog, FitsTheScreenItOpensOn) {
         const std::string dialog = wait_for_dialogs(1).at(0);
         const Box area = work_area();
         ASSERT_GT(area.height, 0);
-        const Box box = visible_box(dialog);
+        // The dialog comes up at the size GTK remembers and is brought within
+        // the screen as it is mapped: allow it a moment to settle.
+        const auto fits = [&area](const Box& b) {
+            return b.x + b.width <= area.x + area.width && b.y + b.height <= area.y + area.height;
+        };
+        Box box = visible_box(dialog);
+        for (int tries = 0; !fits(box) && tries < 40; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            box = visible_box(dialog);
+        }
         EXPECT_GE(box.x, area.x);
         EXPECT_GE(box.y, area.y);
         EXPECT_LE(box.x + box.width, area.x + area.width) << "dialog " << box.width << " wide";
