@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -202,8 +204,22 @@ TEST_F(TransportTest, EventsReachThePage) {
     EXPECT_EQ(json::parse(*got), json::parse(R"(["overlay:init",{"index":1,"width":2560,"height":1440}])"));
 }
 
+// Whether some file under the folder holds the text, as UTF-8 or UTF-16: WebKit
+// writes local storage to disk a while after a page sets it.
+bool stored_under(const std::filesystem::path& folder, const std::string& text) {
+    std::string wide;
+    for (const char c : text) wide += std::string{c, '\0'};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string contents((std::istreambuf_iterator<char>(file)), {});
+        if (contents.find(text) != std::string::npos || contents.find(wide) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The overlays' tool preferences live in local storage: shared by every window
-// and kept from one run of the program to the next.
+// and kept from one run of the program to the next (once WebKit has written them).
 TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
     quorvelle::testing::use_gtk_main_loop();
     char folder_template[] = "/tmp/quorvelle-web-XXXXXX";
@@ -221,6 +237,7 @@ TEST(PageStorageTest, LocalStorageIsSharedAndOutlivesTheHost) {
             return run_in_page(host.web_view("overlay-1"),
                                "return localStorage.getItem('quorvelle:strokeWidth');") == R"("7")";
         }));
+        EXPECT_TRUE(wait_until([&] { return stored_under(folder, "quorvelle:strokeWidth"); }));
     }
     GtkWindowHost next_run({folder, nullptr, std::nullopt});
     ASSERT_TRUE(next_run.create_overlay("overlay-0"));
