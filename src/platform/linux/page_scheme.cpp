@@ -89,6 +89,11 @@ void PageScheme::set_dispatcher(Dispatcher dispatcher) {
     dispatcher_ = std::make_shared<const Dispatcher>(std::move(dispatcher));
 }
 
+std::shared_ptr<const PageScheme::Dispatcher> PageScheme::current_dispatcher() {
+    std::lock_guard lock(dispatcher_mutex_);
+    return dispatcher_;
+}
+
 void PageScheme::stop_commands() {
     worker_.stop();
 }
@@ -98,11 +103,7 @@ void PageScheme::run_from_view(WebKitWebView* view, std::string name,
     const char* uri = webkit_web_view_get_uri(view);
     const auto window = window_of_view_(view);
     if (!window || uri == nullptr || !is_page_address(uri)) return;
-    std::shared_ptr<const Dispatcher> dispatcher;
-    {
-        std::lock_guard lock(dispatcher_mutex_);
-        dispatcher = dispatcher_;
-    }
+    const auto dispatcher = current_dispatcher();
     if (!dispatcher) return;
     worker_.post([dispatcher, name = std::move(name), body = std::move(body), window = *window] {
         (*dispatcher)(name, body->bytes(), window);
@@ -157,11 +158,7 @@ void PageScheme::run_command(WebKitURISchemeRequest* request, std::string_view m
         finish_with_text(request, 403, "forbidden");
         return;
     }
-    std::shared_ptr<const Dispatcher> dispatcher;
-    {
-        std::lock_guard lock(dispatcher_mutex_);
-        dispatcher = dispatcher_;
-    }
+    const auto dispatcher = current_dispatcher();
     if (!dispatcher) {
         finish_with_text(request, 503, "the program is still starting");
         return;

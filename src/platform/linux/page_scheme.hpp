@@ -60,6 +60,8 @@ private:
     void handle(WebKitURISchemeRequest* request);
     void serve_file(WebKitURISchemeRequest* request, std::string_view method, std::string_view path);
     void run_command(WebKitURISchemeRequest* request, std::string_view method, std::string name);
+    // The dispatcher set last; null before the first.
+    std::shared_ptr<const Dispatcher> current_dispatcher();
 
     FileSource files_;
     WindowOfView window_of_view_;
