@@ -18,6 +18,7 @@
 #include "platform/linux/gtk_clipboard.hpp"
 #include "platform/linux/gtk_save_dialog.hpp"
 #include "platform/linux/bus_notifier.hpp"
+#include "platform/linux/gl_left_to_web_processes.hpp"
 #include "platform/linux/gtk_window_host.hpp"
 #include "platform/linux/huge_page_blocks.hpp"
 #include "platform/linux/large_blocks.hpp"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     }
     restart_with_large_blocks_in_huge_pages(argv);
     give_large_blocks_back_when_freed();
+    keep_gl_out_of_program();
     std::unique_ptr<Program> program;
     SingleInstanceApp instance(
         [&](const std::vector<std::string>& arguments) {

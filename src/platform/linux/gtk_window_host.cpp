@@ -9,6 +9,7 @@
 #include "platform/linux/capture_share_message.hpp"
 #include "platform/linux/finished_image_message.hpp"
 #include "platform/linux/frozen_picture.hpp"
+#include "platform/linux/gl_left_to_web_processes.hpp"
 #include "platform/linux/main_loop.hpp"
 #include "platform/linux/main_window_shape.hpp"
 #include "platform/linux/overlay_presentation.hpp"
@@ -82,6 +83,8 @@ GtkWindowHost::GtkWindowHost(Options options)
               options_.max_command_body_bytes),
       alive_(std::make_shared<GtkWindowHost*>(this)) {
     context_ = create_page_context(options_.web_data_dir, options_.page_extensions_dir, scheme_);
+    // The web processes start with the first page loaded, after this.
+    leave_gl_to_web_processes();
     use_app_icon_for_windows();
 }
 
