@@ -96,6 +96,44 @@ TEST(GtkClipboard, OtherProgramsReadThePngAsGivenAndTheExactPixels) {
     });
 }
 
+// Reads the clipboard as image/bmp from another process and decodes it.
+RgbaImage read_clipboard_bmp() {
+    ProcessResult bmp = run_process({"xclip", "-selection", "clipboard", "-t", "image/bmp", "-o"});
+    EXPECT_TRUE(bmp.exited_cleanly) << bmp.err;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", nullptr);
+    gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bmp.out.data()), bmp.out.size(), nullptr);
+    gdk_pixbuf_loader_close(loader, nullptr);
+    RgbaImage image;
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+        GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+        image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
+        image.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
+        const guchar* rows = gdk_pixbuf_read_pixels(rgba);
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            const guchar* row = rows + y * static_cast<std::size_t>(gdk_pixbuf_get_rowstride(rgba));
+            image.pixels.insert(image.pixels.end(), row, row + image.width * 4);
+        }
+        g_object_unref(rgba);
+    } else {
+        ADD_FAILURE() << "the clipboard's image/bmp does not decode";
+    }
+    g_object_unref(loader);
+    return image;
+}
+
+TEST(GtkClipboard, TheOtherFormatsComeFromThePngWhenOneIsGiven) {
+    GtkClipboardService clipboard;
+    run_beside_main_loop([&] {
+        // Opaque: a BMP from GTK carries no alpha.
+        const RgbaImage image = solid_image(5, 3, 120);
+        ASSERT_TRUE(clipboard.write_image(image, png_of(image)).ok());
+        expect_same(read_clipboard_bmp(), image);
+        // The pixels themselves, where no PNG came with them.
+        ASSERT_TRUE(clipboard.write_image(solid_image(2, 2, 30), {}).ok());
+        expect_same(read_clipboard_bmp(), solid_image(2, 2, 30));
+    });
+}
+
 TEST(GtkClipboard, ANewImageReplacesTheOldOneFromAnyThread) {
     GtkClipboardService clipboard;
     run_beside_main_loop([&] {

@@ -239,6 +239,26 @@ test("undo, redo and the redo stack", async () => {
   assert.equal(await isDisabled("redo"), true);
 });
 
+test("the annotation layer holds pixels only while there is something on it", async () => {
+  await openOverlay();
+  const layerSize = () => page.$eval(".ov-annot", (c) => [c.width, c.height]);
+  await drag([20, 20], [380, 280]);
+  assert.deepEqual(await layerSize(), [0, 0], "a bare selection");
+  await chooseTool("rect");
+  await holdDrag([40, 40], [100, 100]);
+  assert.deepEqual(await layerSize(), [VIEW.width, VIEW.height], "a shape being drawn");
+  await page.mouse.up();
+  assert.deepEqual(await layerSize(), [VIEW.width, VIEW.height], "a committed shape");
+  const png = await copyAndDecode();
+  assertColor(png.pixel(40, 60), ORANGE, "the shape's left edge in the export");
+  await page.keyboard.press("Control+z");
+  assert.deepEqual(await layerSize(), [0, 0], "every shape undone");
+  await page.keyboard.press("Control+Shift+Z");
+  assert.deepEqual(await layerSize(), [VIEW.width, VIEW.height], "redone");
+  await page.evaluate(() => window.__quorvelleEvent("overlay:reset", {}));
+  assert.deepEqual(await layerSize(), [0, 0], "after the cycle");
+});
+
 test("overlay:reset starts the page afresh in place and announces it again", async () => {
   await openOverlay();
   await page.evaluate(() => { window.notReloaded = true; });

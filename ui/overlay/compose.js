@@ -6,7 +6,15 @@ import { textFromEditor } from "./annotations/text.js";
 // Redraws the live surface whole: the annotations, then the pending one,
 // clipped to the selection, at the device pixel ratio.
 export function redrawSurface(canvas, { selection, annotations, pending }, imageContext, W, H) {
-  if (!imageContext) return;
+  if (!imageContext || !selection || (annotations.length === 0 && !pending)) {
+    // Nothing to draw: the layer holds no pixels at all. A monitor-sized canvas
+    // costs megabytes, and clearing it on every pointer move takes a frame's time.
+    if (canvas.width !== 0 || canvas.height !== 0) {
+      canvas.width = 0;
+      canvas.height = 0;
+    }
+    return;
+  }
   const r = window.devicePixelRatio || 1;
   const pixelWidth = Math.round(W * r);
   if (canvas.width !== pixelWidth) {
@@ -16,7 +24,6 @@ export function redrawSurface(canvas, { selection, annotations, pending }, image
   const ctx = canvas.getContext("2d");
   ctx.setTransform(r, 0, 0, r, 0, 0);
   ctx.clearRect(0, 0, W, H);
-  if (!selection) return;
   const { x, y, w, h } = normalize(selection);
   ctx.save();
   ctx.beginPath();

@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace quorvelle::linux_host {
 namespace {
@@ -26,8 +28,8 @@ GBytes* bytes_taking(std::vector<std::uint8_t> data) {
                                       owned);
 }
 
-// A pixbuf over the image's own pixels, or a Failure saying why there is none.
-Result<GdkPixbuf*> pixbuf_from(RgbaImage image) {
+// Why the image cannot go on the clipboard; nothing when it can.
+std::optional<Failure> unfit_for_clipboard(const RgbaImage& image) {
     const std::string size_text = std::to_string(image.width) + " x " + std::to_string(image.height);
     if (image.width == 0 || image.height == 0) {
         return Failure{"cannot copy an empty image (" + size_text + " pixels) to the clipboard"};
@@ -39,39 +41,66 @@ Result<GdkPixbuf*> pixbuf_from(RgbaImage image) {
     if (image.width > INT_MAX / 4 || image.height > INT_MAX) {
         return Failure{"the image is too large for the clipboard (" + size_text + " pixels)"};
     }
+    return std::nullopt;
+}
+
+// A pixbuf over the image's own pixels (checked by unfit_for_clipboard), or
+// nullptr when GDK cannot make one.
+GdkPixbuf* pixbuf_taking(RgbaImage image) {
     GBytes* pixels = bytes_taking(std::move(image.pixels));
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                                  static_cast<int>(image.height), static_cast<int>(row_bytes));
+                                                  static_cast<int>(image.height),
+                                                  static_cast<int>(std::size_t{image.width} * 4));
     g_bytes_unref(pixels);
-    if (!pixbuf) {
-        return Failure{"the image of " + size_text + " pixels could not be made ready for the clipboard"};
-    }
     return pixbuf;
 }
 
-// What the clipboard serves: the PNG as it came for image/png (no encoding on
-// every paste), the pixbuf for the other formats.
+// The PNG's pixels as a new pixbuf; nullptr when they do not decode.
+GdkPixbuf* decode(GBytes* png) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) return nullptr;
+    gsize size = 0;
+    const auto* bytes = static_cast<const guchar*>(g_bytes_get_data(png, &size));
+    const bool written = gdk_pixbuf_loader_write(loader, bytes, size, nullptr) != FALSE;
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr) != FALSE;
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) g_object_ref(pixbuf);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+// What the clipboard serves, for as long as the program owns it: the PNG as it
+// came for image/png (no encoding on every paste), and for the other formats
+// the PNG decoded when one is asked for. The pixels themselves are kept only
+// when there is no PNG: a whole screen's pixels are several times its PNG.
 struct ClipboardImage {
-    GdkPixbuf* pixbuf;
     GBytes* png;
+    GdkPixbuf* pixbuf;  // only without a PNG
 };
 
 void serve_image(GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
     const auto* image = static_cast<ClipboardImage*>(data);
+    if (image->pixbuf) {
+        gtk_selection_data_set_pixbuf(selection, image->pixbuf);
+        return;
+    }
     GdkAtom target = gtk_selection_data_get_target(selection);
-    if (g_bytes_get_size(image->png) > 0 && target == gdk_atom_intern_static_string("image/png")) {
+    if (target == gdk_atom_intern_static_string("image/png")) {
         gsize size = 0;
         const auto* bytes = static_cast<const guchar*>(g_bytes_get_data(image->png, &size));
         gtk_selection_data_set(selection, target, 8, bytes, static_cast<gint>(size));
         return;
     }
-    gtk_selection_data_set_pixbuf(selection, image->pixbuf);
+    if (GdkPixbuf* decoded = decode(image->png)) {
+        gtk_selection_data_set_pixbuf(selection, decoded);
+        g_object_unref(decoded);
+    }
 }
 
 void release_image(GtkClipboard*, gpointer data) {
     owning_image = false;
     auto* image = static_cast<ClipboardImage*>(data);
-    g_object_unref(image->pixbuf);
+    if (image->pixbuf) g_object_unref(image->pixbuf);
     g_bytes_unref(image->png);
     delete image;
 }
@@ -124,9 +153,14 @@ gboolean stop_waiting(gpointer loop) {
 }  // namespace
 
 Outcome GtkClipboardService::write_image(RgbaImage image, std::vector<std::uint8_t> png) {
-    Result<GdkPixbuf*> pixbuf = pixbuf_from(std::move(image));
-    if (!pixbuf.ok()) return pixbuf.failure();
-    auto* offered = new ClipboardImage{pixbuf.value(), bytes_taking(std::move(png))};
+    if (auto unfit = unfit_for_clipboard(image)) return *unfit;
+    GdkPixbuf* pixbuf = nullptr;
+    if (png.empty()) {
+        const std::string size_text = std::to_string(image.width) + " x " + std::to_string(image.height);
+        pixbuf = pixbuf_taking(std::move(image));
+        if (!pixbuf) return Failure{"the image of " + size_text + " pixels could not be made ready for the clipboard"};
+    }
+    auto* offered = new ClipboardImage{bytes_taking(std::move(png)), pixbuf};
     Outcome status;
     run_on_main_loop([&] { status = offer(offered); });
     return status;
