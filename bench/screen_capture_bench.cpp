@@ -4,7 +4,6 @@
 // when freed, in huge pages), so each capture's pixels land in fresh memory, as
 // they do in the program.
 // The program's own headers come before Xlib's, whose Status macro they must not see.
-#include "platform/linux/huge_page_blocks.hpp"
 #include "platform/linux/large_blocks.hpp"
 #include "platform/linux/x11_screen.hpp"
 

@@ -20,7 +20,6 @@
 #include "platform/linux/bus_notifier.hpp"
 #include "platform/linux/gl_left_to_web_processes.hpp"
 #include "platform/linux/gtk_window_host.hpp"
-#include "platform/linux/huge_page_blocks.hpp"
 #include "platform/linux/large_blocks.hpp"
 #include "platform/linux/page_extensions_location.hpp"
 #include "platform/linux/session_services.hpp"

@@ -1,4 +1,4 @@
-#include "platform/linux/huge_page_blocks.hpp"
+#include "platform/linux/large_blocks.hpp"
 
 #include <unistd.h>
 
