@@ -2,7 +2,8 @@
 """What the user feels, on the real binary under X, side by side with Flameshot:
 request -> overlay on screen, -> overlay painted (warm, and the first capture after
 start), Enter -> PNG on the clipboard (a 400x300 region and the whole screen), and
-memory (RSS and PSS over every process of the app) idle and with an overlay shown.
+memory (RSS and PSS over every process of the app) idle, with an overlay shown, and
+idle again once the cycles are over.
 
 Run through bench/run, which starts the private X session (of any screen size).
 Prints one table. BENCH_RUNS sets the warm cycles per copy size, BENCH_COLD_STARTS
@@ -343,6 +344,8 @@ def measure(tool):
         painted.append(t_paint)
         interactive.append(t_input)
         (copied_whole if whole else copied).append(t_copy)
+    time.sleep(3.0)  # what stays once the cycles are over, the last copy on the clipboard
+    idle_after = memory_mib(*tool.processes())
     tool.stop()
     return {
         "request -> overlay on screen (ms)": statistics.median(on_screen),
@@ -354,6 +357,7 @@ def measure(tool):
         f"Enter -> PNG, whole {W}x{H} (ms)": statistics.median(copied_whole),
         "idle RSS (MiB)": idle[0], "idle PSS (MiB)": idle[1],
         "overlay shown RSS (MiB)": shown[0][0], "overlay shown PSS (MiB)": shown[0][1],
+        "idle RSS after the cycles (MiB)": idle_after[0], "idle PSS after the cycles (MiB)": idle_after[1],
     }
 
 
