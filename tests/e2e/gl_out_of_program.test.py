@@ -19,12 +19,6 @@ def mapped_gl(pid):
                        if any(name in line for name in GL_LIBRARIES)})
 
 
-def environment(pid):
-    with open(f"/proc/{pid}/environ", "rb") as f:
-        entries = f.read().split(b"\0")
-    return dict(e.decode().split("=", 1) for e in entries if b"=" in e)
-
-
 class GlOutOfTheProgram(d.AppTestCase):
     def test_only_the_web_processes_load_gl(self):
         self.assertEqual(mapped_gl(self.app.proc.pid), [])
@@ -32,7 +26,7 @@ class GlOutOfTheProgram(d.AppTestCase):
         self.assertTrue(pages, "the program has web processes")
         for page in pages:
             self.assertTrue(mapped_gl(page), "a web process opens its EGL display")
-            env = environment(page)
+            env = d.process_environment(page)
             self.assertNotIn("GDK_GL", env)
             self.assertNotIn("__EGL_VENDOR_LIBRARY_FILENAMES", env)
 
@@ -45,7 +39,7 @@ class ChosenEglVendorsLeftAlone(d.AppTestCase):
         pages = d.web_processes(self.app.proc.pid)
         self.assertTrue(pages, "the program has web processes")
         for page in pages:
-            env = environment(page)
+            env = d.process_environment(page)
             self.assertEqual(env.get("__EGL_VENDOR_LIBRARY_FILENAMES"), MESA_VENDOR)
             self.assertNotIn("GDK_GL", env)
 

@@ -11,12 +11,6 @@ from support import desktop as d  # noqa: E402
 HUGE_PAGE_BLOCKS = "glibc.malloc.hugetlb=1"
 
 
-def environment(pid):
-    with open(f"/proc/{pid}/environ", "rb") as f:
-        entries = f.read().split(b"\0")
-    return dict(e.decode().split("=", 1) for e in entries if b"=" in e)
-
-
 def arguments(pid):
     with open(f"/proc/{pid}/cmdline", "rb") as f:
         return [a.decode() for a in f.read().split(b"\0")[:-1]]
@@ -32,11 +26,11 @@ class LargeBlocksInHugePages(d.AppTestCase):
     def test_the_program_and_its_web_processes_run_with_the_tunable(self):
         pid = self.app.proc.pid  # still the process that was started
         self.assertEqual(arguments(pid)[1:], self.app.args)
-        self.assertEqual(environment(pid)["GLIBC_TUNABLES"], HUGE_PAGE_BLOCKS)
+        self.assertEqual(d.process_environment(pid)["GLIBC_TUNABLES"], HUGE_PAGE_BLOCKS)
         pages = d.web_processes(pid)
         self.assertTrue(pages, "the program has web processes")
         for page in pages:
-            self.assertEqual(environment(page)["GLIBC_TUNABLES"], HUGE_PAGE_BLOCKS)
+            self.assertEqual(d.process_environment(page)["GLIBC_TUNABLES"], HUGE_PAGE_BLOCKS)
 
 
 if __name__ == "__main__":

@@ -42,9 +42,9 @@ inline void give_large_blocks_back_when_freed() {
 // were asked for already when the restart above took place; this asks again for
 // a process where it could not). Touched page by page, an 8 MiB block costs some
 // two thousand page faults, which took far longer than reading the screen into
-// it. Smaller blocks are left alone (they
-// share the heap with others). Where the kernel lacks either request the pages
-// are simply mapped on first touch, as without this call.
+// it. Smaller blocks are left alone (they share the heap with others). Where the
+// kernel lacks either request the pages are simply mapped on first touch, as
+// without this call.
 inline void map_large_block_now(void* block, std::size_t bytes) {
     if (bytes < kLargeBlockBytes) return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));

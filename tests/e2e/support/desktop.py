@@ -172,6 +172,13 @@ def web_processes(parent):
     return found
 
 
+def process_environment(pid):
+    """The environment the process was started with."""
+    with open(f"/proc/{pid}/environ", "rb") as f:
+        entries = f.read().split(b"\0")
+    return dict(e.decode().split("=", 1) for e in entries if b"=" in e)
+
+
 def clipboard_png():
     result = run("xclip", "-selection", "clipboard", "-t", "image/png", "-o", check=False, timeout=10)
     if result.returncode != 0 or not result.stdout.startswith(png.SIGNATURE):
