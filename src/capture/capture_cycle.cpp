@@ -175,7 +175,7 @@ std::vector<std::uint8_t> CaptureCycle::capture_bytes(std::uint64_t index) const
         if (index >= captures_.buffers.size()) return {};
         buffer = captures_.buffers[index];
     }
-    return buffer->bytes;
+    return buffer->bytes.to_vector();
 }
 
 void CaptureCycle::ensure_overlays(std::size_t count) {

@@ -34,7 +34,7 @@ CaptureBuffer resample(const CaptureBuffer& source, const Region& region, std::u
     CaptureBuffer out;
     out.width = width;
     out.height = height;
-    out.bytes.resize(std::size_t{width} * height * 4);
+    out.bytes = std::vector<std::uint8_t>(std::size_t{width} * height * 4);
     const auto at = [&source](std::size_t x, std::size_t y) { return &source.bytes[(y * source.width + x) * 4]; };
     const bool whole_factor = region.width % width == 0 && region.height % height == 0 &&
                               region.width / width == region.height / height;

@@ -25,6 +25,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/pixel_bytes.hpp"
+
 namespace quorvelle {
 
 // ---------------------------------------------------------------- results
@@ -76,7 +78,7 @@ struct MonitorRect {
 // One monitor's frozen pixels: width * height * 4 bytes, blue, green, red,
 // alpha per pixel, top row first, rows back to back.
 struct CaptureBuffer {
-    std::vector<std::uint8_t> bytes;
+    PixelBytes bytes;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };

@@ -311,7 +311,7 @@ std::shared_ptr<const CaptureBuffer> solid_capture(unsigned long rgb, std::uint3
     auto buffer = std::make_shared<CaptureBuffer>();
     buffer->width = width;
     buffer->height = height;
-    buffer->bytes.resize(std::size_t{width} * height * 4);
+    buffer->bytes = std::vector<std::uint8_t>(std::size_t{width} * height * 4);
     for (std::size_t i = 0; i < buffer->bytes.size(); i += 4) {
         buffer->bytes[i] = rgb & 0xFF;
         buffer->bytes[i + 1] = (rgb >> 8) & 0xFF;

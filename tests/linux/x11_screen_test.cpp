@@ -133,6 +133,33 @@ TEST(X11ScreenService, ASecondCaptureShowsTheNewPixels) {
     expect_matches(again.value(), other_gradient);
 }
 
+// A capture may hold the very memory the screen was read into: later captures
+// must not write over one still held, and one held past the service stays whole.
+TEST(X11ScreenService, AHeldCaptureKeepsItsPixelsThroughLaterCapturesAndTheServicesEnd) {
+    auto display = open_display();
+    auto window = cover_screen(display.get(), gradient);
+    auto service = std::make_unique<X11ScreenService>();
+    auto held = service->capture_monitors();
+    ASSERT_TRUE(held.ok());
+
+    window->paint(other_gradient);
+    {
+        auto dropped = service->capture_monitors();
+        ASSERT_TRUE(dropped.ok());
+        expect_matches(dropped.value(), other_gradient);
+        expect_matches(held.value(), gradient);
+    }
+    window->paint(gradient);
+    auto reused = service->capture_monitors();  // may land where the dropped one was
+    ASSERT_TRUE(reused.ok());
+    window->paint(other_gradient);
+    XSync(display.get(), False);
+    service.reset();
+
+    expect_matches(held.value(), gradient);
+    expect_matches(reused.value(), gradient);
+}
+
 TEST(X11ScreenService, CapturesFromSeveralThreadsAtOnce) {
     auto display = open_display();
     auto window = cover_screen(display.get(), gradient);

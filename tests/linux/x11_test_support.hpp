@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,8 +133,8 @@ private:
 };
 
 // Index of the first differing byte, or nothing when both are equal.
-inline std::optional<std::size_t> first_difference(const std::vector<std::uint8_t>& actual,
-                                                   const std::vector<std::uint8_t>& expected) {
+inline std::optional<std::size_t> first_difference(std::span<const std::uint8_t> actual,
+                                                   std::span<const std::uint8_t> expected) {
     if (actual.size() != expected.size()) return std::min(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i)
         if (actual[i] != expected[i]) return i;

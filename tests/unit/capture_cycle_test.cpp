@@ -83,8 +83,8 @@ TEST_F(CaptureCycle, FullCycleHidesTheMainWindowThenPlacesEveryOverlay) {
     EXPECT_EQ(h.fakes.clock.sleeps(), repeated(180ms, 1)) << "ready pages need no wait";
     const auto captured = make_capture({kPrimary, kLeft});
     EXPECT_EQ(h.fakes.windows.shared_bytes(),
-              (std::vector<std::vector<std::uint8_t>>{captured.buffers[0].bytes,
-                                                      captured.buffers[1].bytes}));
+              (std::vector<std::vector<std::uint8_t>>{captured.buffers[0].bytes.to_vector(),
+                                                      captured.buffers[1].bytes.to_vector()}));
     EXPECT_EQ(bytes(0), captured.buffers[0].bytes) << "get_capture still serves the page";
     EXPECT_EQ(bytes(1), captured.buffers[1].bytes);
 }

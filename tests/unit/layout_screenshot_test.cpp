@@ -43,7 +43,7 @@ CaptureBuffer render_layout(const std::vector<Monitor>& monitors, std::uint32_t 
     CaptureBuffer image;
     image.width = static_cast<std::uint32_t>(right - left) * scale;
     image.height = static_cast<std::uint32_t>(bottom - top) * scale;
-    image.bytes.assign(std::size_t{image.width} * image.height * 4, 0);
+    image.bytes = std::vector<std::uint8_t>(std::size_t{image.width} * image.height * 4);
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const Monitor& m = monitors[i];
         const std::uint32_t enlarge = scale / m.scale;

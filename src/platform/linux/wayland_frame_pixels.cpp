@@ -35,7 +35,7 @@ Result<CaptureBuffer> frame_to_capture(const ShmFrame& frame) {
     CaptureBuffer out;
     out.width = frame.width;
     out.height = frame.height;
-    out.bytes.resize(row_bytes * frame.height);
+    out.bytes = std::vector<std::uint8_t>(row_bytes * frame.height);
     for (std::uint32_t y = 0; y < frame.height; ++y) {
         const std::uint32_t source_row = frame.y_inverted ? frame.height - 1 - y : y;
         const std::uint8_t* from = frame.bytes.data() + std::size_t{source_row} * frame.stride;

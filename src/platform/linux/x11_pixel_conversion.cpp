@@ -52,28 +52,22 @@ unsigned long read_pixel(const std::uint8_t* p, int bytes_per_pixel, bool msb_fi
     }
 }
 
-// The usual X screen: 32 bits per pixel stored blue, green, red, unused.
-bool is_bgrx(const XImage& image, const PixelColours& colours) {
-    return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && colours.palette.empty() &&
-           colours.red_mask == 0xff0000 && colours.green_mask == 0x00ff00 &&
-           colours.blue_mask == 0x0000ff;
-}
-
 // Four pixels per step as one 16-byte vector (SSE2 / NEON), so each row is a run
 // of plain loads, ORs and stores: this loop is most of a capture's CPU time.
+// `in` and `out` may be the same memory.
 using FourPixels = std::uint32_t __attribute__((vector_size(16)));
 
-void convert_bgrx_row(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) {
+void copy_opaque(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     constexpr std::uint32_t alpha = std::endian::native == std::endian::little ? 0xff000000u : 0xffu;
     constexpr FourPixels alpha4 = {alpha, alpha, alpha, alpha};
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
+    std::size_t x = 0;
+    for (; x + 4 <= count; x += 4) {
         FourPixels pixels;
         std::memcpy(&pixels, in + x * 4, sizeof pixels);
         pixels |= alpha4;
         std::memcpy(out + x * 4, &pixels, sizeof pixels);
     }
-    for (; x < width; ++x) {
+    for (; x < count; ++x) {
         std::uint32_t pixel;
         std::memcpy(&pixel, in + x * 4, 4);
         pixel |= alpha;
@@ -86,7 +80,7 @@ void convert_bgrx(const XImage& image, std::uint8_t* out) {
     for (int y = 0; y < image.height; ++y, out += row_bytes) {
         const auto* in = reinterpret_cast<const std::uint8_t*>(image.data) +
                          static_cast<std::size_t>(y) * image.bytes_per_line;
-        convert_bgrx_row(in, out, image.width);
+        copy_opaque(in, out, static_cast<std::size_t>(image.width));
     }
 }
 
@@ -118,6 +112,16 @@ void convert_any(const XImage& image, const PixelColours& colours, std::uint8_t*
 }
 
 }  // namespace
+
+bool is_bgrx(const XImage& image, const PixelColours& colours) {
+    return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && colours.palette.empty() &&
+           colours.red_mask == 0xff0000 && colours.green_mask == 0x00ff00 &&
+           colours.blue_mask == 0x0000ff;
+}
+
+void make_opaque(std::uint8_t* pixels, std::size_t count) {
+    copy_opaque(pixels, pixels, count);
+}
 
 PixelColours default_screen_colours(Display* display) {
     const int screen = DefaultScreen(display);

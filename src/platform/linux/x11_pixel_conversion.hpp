@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct PixelColours {
 // The colours of the default visual of the display's default screen (asks the
 // server for the colour map when the visual has one).
 PixelColours default_screen_colours(Display* display);
+
+// Whether the image holds the usual X screen's pixels: 32 bits stored blue,
+// green, red, unused. Those are the capture format once the unused byte is 255.
+bool is_bgrx(const XImage& image, const PixelColours& colours);
+
+// Sets the fourth byte of `count` pixels of 4 bytes to 255, in place.
+void make_opaque(std::uint8_t* pixels, std::size_t count);
 
 // Writes image.width * image.height * 4 bytes to out: blue, green, red, alpha
 // 255 per pixel, top row first, rows back to back.

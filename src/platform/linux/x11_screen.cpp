@@ -33,6 +33,7 @@ Result<ScreenCapture> X11ScreenService::capture_monitors() {
         capture.buffers.push_back(std::move(*buffer));
         capture.rects.push_back(rect);
     }
+    connection.reader().drop_unused_segments();
     return capture;
 }
 

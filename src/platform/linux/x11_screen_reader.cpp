@@ -1,10 +1,10 @@
 #include "platform/linux/x11_screen_reader.hpp"
 
 #include <X11/Xutil.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/large_blocks.hpp"
 #include "platform/linux/x11_error_trap.hpp"
@@ -23,9 +23,11 @@ void prepare(CaptureBuffer& buffer, const MonitorRect& rect) {
     buffer.width = rect.width;
     buffer.height = rect.height;
     const auto bytes = static_cast<std::size_t>(rect.width) * rect.height * 4;
-    buffer.bytes.reserve(bytes);
-    map_large_block_now(buffer.bytes.data(), bytes);
-    buffer.bytes.resize(bytes);
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(bytes);
+    map_large_block_now(pixels.data(), bytes);
+    pixels.resize(bytes);
+    buffer.bytes = std::move(pixels);
 }
 
 }  // namespace
@@ -35,10 +37,11 @@ X11ScreenReader::X11ScreenReader(Display* display)
       visual_(DefaultVisual(display, DefaultScreen(display))),
       depth_(DefaultDepth(display, DefaultScreen(display))),
       colours_(default_screen_colours(display)),
-      shm_usable_(XShmQueryExtension(display)) {}
+      shm_usable_(XShmQueryExtension(display)),
+      segments_(X11SharedSegments::create(display)) {}
 
 X11ScreenReader::~X11ScreenReader() {
-    release_segment();
+    segments_->detach_all();
 }
 
 std::optional<CaptureBuffer> X11ScreenReader::read(const MonitorRect& rect) {
@@ -50,13 +53,15 @@ std::optional<CaptureBuffer> X11ScreenReader::read(const MonitorRect& rect) {
         case SharedRead::Done:
             return buffer;
         case SharedRead::NoSegment:
+            // The server cannot reach this process's memory (a remote display,
+            // for one): it never will.
+            if (segments_->server_refused()) stop_sharing();
             break;
         case SharedRead::Failed:
             // If a plain read of the same rect works, the failure was shared
             // memory's own, so stop using it.
             if (!read_plain(rect, buffer)) return std::nullopt;
-            shm_usable_ = false;
-            release_segment();
+            stop_sharing();
             return buffer;
         }
     }
@@ -66,18 +71,30 @@ std::optional<CaptureBuffer> X11ScreenReader::read(const MonitorRect& rect) {
 
 X11ScreenReader::SharedRead X11ScreenReader::read_shared(const MonitorRect& rect,
                                                          CaptureBuffer& buffer) {
+    XShmSegmentInfo segment{};
     ImagePtr image(XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                   nullptr, &segment_, rect.width, rect.height));
+                                   nullptr, &segment, rect.width, rect.height));
     if (!image) return SharedRead::NoSegment;
     const auto bytes = static_cast<std::size_t>(image->bytes_per_line) * rect.height;
-    if (!ensure_segment(bytes)) return SharedRead::NoSegment;
-    image->data = segment_.shmaddr;
+    X11SharedSegments::Lease lease = segments_->lease(bytes);
+    if (!lease.segment) return SharedRead::NoSegment;
+    segment = *lease.segment;
+    image->data = segment.shmaddr;
 
     X11ErrorTrap trap(display_);
     const bool read = XShmGetImage(display_, DefaultRootWindow(display_), image.get(), rect.x,
                                    rect.y, AllPlanes);
     const bool ok = read && trap.sync_and_take_error() == 0;
-    if (ok) {
+    const auto pixels = static_cast<std::size_t>(rect.width) * rect.height;
+    const bool rows_back_to_back = static_cast<std::size_t>(image->bytes_per_line) == rect.width * std::size_t{4};
+    if (ok && is_bgrx(*image, colours_) && rows_back_to_back) {
+        // The server wrote the capture format but for the fourth byte: the
+        // capture keeps the segment.
+        make_opaque(lease.data, pixels);
+        buffer.width = rect.width;
+        buffer.height = rect.height;
+        buffer.bytes = PixelBytes(lease.data, pixels * 4, std::move(lease.keeper));
+    } else if (ok) {
         prepare(buffer, rect);
         convert_to_bgra(*image, colours_, buffer.bytes.data());
     }
@@ -95,45 +112,9 @@ bool X11ScreenReader::read_plain(const MonitorRect& rect, CaptureBuffer& buffer)
     return true;
 }
 
-bool X11ScreenReader::ensure_segment(std::size_t bytes) {
-    if (segment_size_ >= bytes) return true;
-    release_segment();
-
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0) return false;
-    void* address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return false;
-    }
-    segment_.shmid = id;
-    segment_.shmaddr = static_cast<char*>(address);
-    segment_.readOnly = False;
-
-    X11ErrorTrap trap(display_);
-    const bool attached = XShmAttach(display_, &segment_) && trap.sync_and_take_error() == 0;
-    // Marked for removal now: the system frees it once both sides have detached,
-    // even if this process dies.
-    shmctl(id, IPC_RMID, nullptr);
-    if (!attached) {
-        // The server cannot reach this process's memory (a remote display, for
-        // one): it never will.
-        shmdt(address);
-        segment_ = {};
-        shm_usable_ = false;
-        return false;
-    }
-    segment_size_ = bytes;
-    return true;
-}
-
-void X11ScreenReader::release_segment() {
-    if (segment_size_ == 0) return;
-    XShmDetach(display_, &segment_);
-    XSync(display_, False);
-    shmdt(segment_.shmaddr);
-    segment_ = {};
-    segment_size_ = 0;
+void X11ScreenReader::stop_sharing() {
+    shm_usable_ = false;
+    segments_->detach_all();
 }
 
 }  // namespace quorvelle::linux_host

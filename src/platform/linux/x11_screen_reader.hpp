@@ -1,6 +1,7 @@
-// Reads rectangles of an X screen into capture buffers, through a shared-memory
-// segment kept attached between reads (MIT-SHM), or plain XGetImage where
-// shared memory is missing or fails.
+// Reads rectangles of an X screen into capture buffers, through shared-memory
+// segments kept attached between reads (MIT-SHM), or plain XGetImage where
+// shared memory is missing or fails. On the usual screen format the capture is
+// the segment the server wrote, lent until the capture is dropped.
 #pragma once
 
 #include "platform/services.hpp"
@@ -9,9 +10,11 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "platform/linux/x11_pixel_conversion.hpp"
+#include "platform/linux/x11_shared_segments.hpp"
 
 namespace quorvelle::linux_host {
 
@@ -27,6 +30,10 @@ public:
     // the server cannot deliver them (for example a rect outside the screen).
     std::optional<CaptureBuffer> read(const MonitorRect& rect);
 
+    // Lets go of the segments no read has used since the last call (those of
+    // monitors that are gone). Call it after each round of reads.
+    void drop_unused_segments() { segments_->drop_unused(); }
+
     // Whether reads go through shared memory (false once the server failed to
     // use it).
     bool uses_shared_memory() const { return shm_usable_; }
@@ -39,16 +46,14 @@ private:
     };
     SharedRead read_shared(const MonitorRect& rect, CaptureBuffer& buffer);
     bool read_plain(const MonitorRect& rect, CaptureBuffer& buffer);
-    bool ensure_segment(std::size_t bytes);
-    void release_segment();
+    void stop_sharing();
 
     Display* display_;
     Visual* visual_;
     int depth_;
     PixelColours colours_;
     bool shm_usable_;
-    XShmSegmentInfo segment_{};
-    std::size_t segment_size_ = 0;  // 0 while no segment is attached
+    std::shared_ptr<X11SharedSegments> segments_;
 };
 
 }  // namespace quorvelle::linux_host

@@ -79,7 +79,7 @@ Result<CaptureBuffer> capture_monitor(HMONITOR monitor) {
         if (GetDIBits(memory, bitmap, 0, height, buffer.bytes.data(), &format, DIB_RGB_COLORS) == 0) {
             result = Failure{"GetDIBits não leu nenhuma linha"};
         } else {
-            correct_alpha(buffer.bytes, system_build_number());
+            correct_alpha({buffer.bytes.data(), buffer.bytes.size()}, system_build_number());
             result = std::move(buffer);
         }
     }
@@ -101,7 +101,7 @@ std::optional<std::uint32_t> parse_build_number(std::wstring_view text) {
     return static_cast<std::uint32_t>(number);
 }
 
-void correct_alpha(std::vector<std::uint8_t>& bgra, std::optional<std::uint32_t> build) {
+void correct_alpha(std::span<std::uint8_t> bgra, std::optional<std::uint32_t> build) {
     constexpr std::uint32_t kFirstBuildWithAlpha = 9200;
     if (build && *build >= kFirstBuildWithAlpha) return;
     for (std::size_t alpha = 3; alpha < bgra.size(); alpha += 4)

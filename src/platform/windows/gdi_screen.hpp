@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +32,7 @@ std::optional<std::uint32_t> parse_build_number(std::wstring_view text);
 // Systems before build 9200 leave the alpha byte of screen pixels 0: those
 // pixels become opaque. An unknown build is treated the same way. Later systems
 // deliver alpha as it is meant and nothing changes.
-void correct_alpha(std::vector<std::uint8_t>& bgra, std::optional<std::uint32_t> build);
+void correct_alpha(std::span<std::uint8_t> bgra, std::optional<std::uint32_t> build);
 
 class GdiScreenService : public ScreenService {
 public:

@@ -138,7 +138,7 @@ void FakeWindowHost::share_capture(std::string_view label, std::size_t index,
                                    const CaptureBuffer& buffer) {
     {
         std::lock_guard lock(mutex_);
-        shared_bytes_.push_back(buffer.bytes);
+        shared_bytes_.push_back(buffer.bytes.to_vector());
     }
     record("share " + std::string(label) + " " + std::to_string(index) + " " +
            std::to_string(buffer.width) + "x" + std::to_string(buffer.height));
@@ -185,7 +185,7 @@ ScreenCapture make_capture(const std::vector<MonitorRect>& monitors) {
         CaptureBuffer buffer;
         buffer.width = rect.width;
         buffer.height = rect.height;
-        buffer.bytes.resize(std::size_t{rect.width} * rect.height * 4);
+        buffer.bytes = std::vector<std::uint8_t>(std::size_t{rect.width} * rect.height * 4);
         for (std::size_t i = 0; i < buffer.bytes.size(); ++i) {
             buffer.bytes[i] = static_cast<std::uint8_t>(i * 7 + m * 31);
         }
