@@ -14,7 +14,10 @@
 #include <thread>
 
 #include "platform/linux/gtk_window_host.hpp"
+#include "platform/linux/x11_screen.hpp"
+#include "platform/linux/x11_shared_segments.hpp"
 #include "platform/linux/x11_shortcuts.hpp"
+#include "x11_test_support.hpp"
 #include "support/web_view_harness.hpp"
 
 // Last: Xlib's macros (Status, ...) would break the headers above.
@@ -377,6 +380,48 @@ TEST_F(WindowHostTest, TheFrozenPictureShowsTheCaptureAtOnceUntilThePageTakesOve
         }
         earlier.push_back(frozen);
     }
+}
+
+// A capture read from the screen lies in memory the X server shares with the
+// program, and the frozen picture is drawn from there: it must show the same
+// pixels, each in its place.
+TEST_F(WindowHostTest, TheFrozenPictureOfAScreenCaptureShowsEachPixelInItsPlace) {
+    ASSERT_TRUE(host_.create_overlay("overlay-0"));
+    const MonitorRect monitor{0, 0, 1920, 1080};
+    const unsigned long desktop = screen_pixel(960, 540);
+    const auto quadrant = [](int x, int y) -> unsigned long {
+        static constexpr unsigned long colours[] = {0xC08040, 0x2060E0, 0x40E020, 0xE0E0E0};
+        return colours[(x >= 960) + 2 * (y >= 540)];
+    };
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    X11ScreenService screen;
+    Result<ScreenCapture> capture = Failure{""};
+    {
+        x11_test::PaintedWindow painted(display, 0, 0, monitor.width, monitor.height);
+        painted.paint([&](int x, int y) {
+            const unsigned long rgb = quadrant(x, y);
+            return x11_test::Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                 static_cast<std::uint8_t>(rgb)};
+        });
+        capture = screen.capture_monitors();
+    }
+    XCloseDisplay(display);
+    ASSERT_TRUE(capture.ok());
+    ASSERT_EQ(capture.value().buffers.size(), 1u);
+    auto pixels = std::make_shared<const CaptureBuffer>(std::move(capture.value().buffers[0]));
+    ASSERT_TRUE(attached_place_of(pixels->bytes.data(), pixels->bytes.size())) << "not drawn from shared memory";
+    ASSERT_TRUE(wait_until([&] { return screen_pixel(960, 540) == desktop; }));
+
+    host_.show_frozen("overlay-0", monitor, pixels);
+
+    const std::pair<int, int> points[] = {{0, 0}, {959, 539}, {960, 0}, {1919, 539}, {0, 540}, {959, 1079}, {960, 540}, {1919, 1079}};
+    for (const auto& [x, y] : points) {
+        EXPECT_TRUE(wait_until([&] { return same_colour(screen_pixel(x, y), dimmed(quadrant(x, y))); }))
+            << x << "," << y << ": " << std::hex << screen_pixel(x, y);
+    }
+    host_.hide("overlay-0");
+    EXPECT_TRUE(wait_until([&] { return screen_pixel(960, 540) == desktop; }));
 }
 
 // Shows an overlay over the rect with a page that records its key presses.

@@ -1,7 +1,14 @@
 #include "platform/linux/frozen_picture.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <cairo-xlib.h>
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cstdint>
+
+#include "platform/linux/x11_shared_segments.hpp"
 
 namespace quorvelle::linux_host {
 namespace {
@@ -12,6 +19,27 @@ constexpr double kDimRed = 20 / 255.0;
 constexpr double kDimGreen = 12 / 255.0;
 constexpr double kDimBlue = 4 / 255.0;
 constexpr double kDimAlpha = 0.5;
+
+// A pixmap of the X server made over the segment the capture already lies in,
+// so painting the picture sends no pixels: the server reads them where it
+// wrote them. None when the pixels lie elsewhere or the server refuses.
+Pixmap pixmap_over_segment(GtkWidget* window, const CaptureBuffer& pixels) {
+    const auto place = attached_place_of(pixels.bytes.data(), pixels.bytes.size());
+    GdkDisplay* display = gtk_widget_get_display(window);
+    if (!place || !GDK_IS_X11_DISPLAY(display)) return None;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const int screen = DefaultScreen(xdisplay);
+    if (DefaultDepth(xdisplay, screen) != 24 || XShmPixmapFormat(xdisplay) != ZPixmap) return None;
+    XShmSegmentInfo segment{};
+    segment.shmseg = place->segment;
+    auto* data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.bytes.data()));
+    segment.shmaddr = data - place->offset;
+    gdk_x11_display_error_trap_push(display);
+    const Pixmap pixmap = XShmCreatePixmap(xdisplay, RootWindow(xdisplay, screen), data, &segment,
+                                           pixels.width, pixels.height, 24);
+    if (gdk_x11_display_error_trap_pop(display) != 0) return None;
+    return pixmap;
+}
 
 }  // namespace
 
@@ -50,9 +78,16 @@ void FrozenPicture::show(int x, int y, std::shared_ptr<const CaptureBuffer> pixe
     // little-endian machine: the capture is drawn where it lies.
     if (G_BYTE_ORDER != G_LITTLE_ENDIAN) return;
     pixels_ = std::move(pixels);
-    surface_ = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels_->bytes.data()),
-                                                   CAIRO_FORMAT_RGB24, static_cast<int>(pixels_->width),
-                                                   static_cast<int>(pixels_->height), stride);
+    pixmap_ = pixmap_over_segment(window_, *pixels_);
+    if (pixmap_ != None) {
+        Display* xdisplay = GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_));
+        surface_ = cairo_xlib_surface_create(xdisplay, pixmap_, DefaultVisual(xdisplay, DefaultScreen(xdisplay)),
+                                             static_cast<int>(pixels_->width), static_cast<int>(pixels_->height));
+    } else {
+        surface_ = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels_->bytes.data()),
+                                                       CAIRO_FORMAT_RGB24, static_cast<int>(pixels_->width),
+                                                       static_cast<int>(pixels_->height), stride);
+    }
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
     cairo_surface_set_device_scale(surface_, scale, scale);
     const int width = static_cast<int>(pixels_->width) / scale;
@@ -75,6 +110,8 @@ void FrozenPicture::hide() {
     gtk_widget_hide(window_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
     surface_ = nullptr;
+    if (pixmap_ != None) XFreePixmap(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_)), pixmap_);
+    pixmap_ = None;
     pixels_.reset();
 }
 

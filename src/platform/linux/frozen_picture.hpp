@@ -39,6 +39,7 @@ private:
 
     GtkWidget* window_;
     std::shared_ptr<const CaptureBuffer> pixels_;
+    unsigned long pixmap_ = 0;  // an X Pixmap over the pixels' segment, when they lie in one
     cairo_surface_t* surface_ = nullptr;
     guint time_limit_ = 0;
 };

@@ -5,10 +5,46 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "platform/linux/x11_error_trap.hpp"
 
 namespace quorvelle::linux_host {
+namespace {
+
+struct AttachedSegment {
+    const std::uint8_t* address;
+    std::size_t size;
+    ShmSeg segment;
+};
+
+// Every segment attached to the server by any X11SharedSegments of the process.
+std::mutex attached_mutex;
+std::vector<AttachedSegment> attached;
+
+void note_attached(const XShmSegmentInfo& info, std::size_t size) {
+    std::lock_guard lock(attached_mutex);
+    attached.push_back({reinterpret_cast<const std::uint8_t*>(info.shmaddr), size, info.shmseg});
+}
+
+void note_detached(const XShmSegmentInfo& info) {
+    std::lock_guard lock(attached_mutex);
+    std::erase_if(attached, [&info](const AttachedSegment& s) { return s.segment == info.shmseg; });
+}
+
+}  // namespace
+
+std::optional<AttachedPlace> attached_place_of(const std::uint8_t* bytes, std::size_t size) {
+    std::lock_guard lock(attached_mutex);
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes);
+    for (const AttachedSegment& s : attached) {
+        const auto base = reinterpret_cast<std::uintptr_t>(s.address);
+        if (start >= base && size <= s.size && start - base <= s.size - size)
+            return AttachedPlace{s.segment, start - base};
+    }
+    return std::nullopt;
+}
 
 std::shared_ptr<X11SharedSegments> X11SharedSegments::create(Display* display) {
     return std::shared_ptr<X11SharedSegments>(new X11SharedSegments(display));
@@ -68,6 +104,7 @@ std::unique_ptr<X11SharedSegments::Segment> X11SharedSegments::make_segment(std:
         server_refused_ = true;
         return nullptr;
     }
+    note_attached(segment->info, bytes);
     return segment;
 }
 
@@ -96,6 +133,7 @@ void X11SharedSegments::detach_all() {
 
 void X11SharedSegments::detach(Segment& segment) {
     if (!segment.attached) return;
+    note_detached(segment.info);
     XShmDetach(display_, &segment.info);
     XSync(display_, False);
     segment.attached = false;

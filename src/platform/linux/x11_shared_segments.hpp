@@ -15,9 +15,20 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace quorvelle::linux_host {
+
+// Where `size` bytes at `bytes` lie in a segment some X11SharedSegments has
+// attached to the server: the segment's id there, which another connection to
+// the same server may name too (to draw from the segment without sending the
+// pixels), and their offset in it. Nothing for any other memory.
+struct AttachedPlace {
+    ShmSeg segment = 0;
+    std::size_t offset = 0;
+};
+std::optional<AttachedPlace> attached_place_of(const std::uint8_t* bytes, std::size_t size);
 
 class X11SharedSegments : public std::enable_shared_from_this<X11SharedSegments> {
 public:
