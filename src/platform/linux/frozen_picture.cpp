@@ -79,6 +79,15 @@ void FrozenPicture::show(int x, int y, std::shared_ptr<const CaptureBuffer> pixe
     if (G_BYTE_ORDER != G_LITTLE_ENDIAN) return;
     pixels_ = std::move(pixels);
     pixmap_ = pixmap_over_segment(window_, *pixels_);
+    // From a server pixmap the picture is painted straight into the window:
+    // the server copies and dims it in place, one monitor-sized buffer fewer to
+    // fill and copy (at 3840x2160, painted after 24 ms instead of 37). What shows
+    // for a moment before the dimming is the capture itself, the very picture
+    // the screen already shows. Pixels from this process go through GTK's
+    // buffer, which sends them over shared memory in one piece.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_set_double_buffered(window_, pixmap_ == None);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     if (pixmap_ != None) {
         Display* xdisplay = GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_));
         surface_ = cairo_xlib_surface_create(xdisplay, pixmap_, DefaultVisual(xdisplay, DefaultScreen(xdisplay)),
