@@ -1,8 +1,8 @@
 // Time to freeze one monitor with the program's screen service, next to the
 // floor: a bare, warm XShmGetImage of the same area into an attached segment.
 // The process treats large blocks as the program does (given back to the system
-// when freed, in huge pages), so each capture's pixels land in fresh memory, as
-// they do in the program.
+// when freed, in huge pages); captures are dropped between rounds, so the
+// service reads into the segments it keeps, as it does in the program.
 // The program's own headers come before Xlib's, whose Status macro they must not see.
 #include "platform/linux/large_blocks.hpp"
 #include "platform/linux/x11_screen.hpp"

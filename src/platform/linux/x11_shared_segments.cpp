@@ -85,10 +85,10 @@ std::unique_ptr<X11SharedSegments::Segment> X11SharedSegments::make_segment(std:
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) return nullptr;
     void* address = shmat(id, nullptr, 0);
-    // Marked for removal at once: the system frees it once both sides have
-    // detached, even if this process dies.
-    shmctl(id, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1)) return nullptr;
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return nullptr;
+    }
     // Mapped in one go: the first read writes every page.
     madvise(address, bytes, MADV_POPULATE_WRITE);
 
@@ -99,6 +99,9 @@ std::unique_ptr<X11SharedSegments::Segment> X11SharedSegments::make_segment(std:
     segment->size = bytes;
     X11ErrorTrap trap(display_);
     segment->attached = XShmAttach(display_, &segment->info) && trap.sync_and_take_error() == 0;
+    // Marked for removal now that both sides hold it: the system frees it once
+    // both have detached, even if this process dies.
+    shmctl(id, IPC_RMID, nullptr);
     if (!segment->attached) {
         shmdt(address);
         server_refused_ = true;
