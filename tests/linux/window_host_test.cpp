@@ -401,7 +401,8 @@ TEST_F(WindowHostTest, TheFrozenPictureOfAScreenCaptureShowsEachPixelInItsPlace)
         x11_test::PaintedWindow painted(display, 0, 0, monitor.width, monitor.height);
         painted.paint([&](int x, int y) {
             const unsigned long rgb = quadrant(x, y);
-            return x11_test::Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+            return x11_test::Rgb{static_cast<std::uint8_t>(rgb >> 16),
+                                 static_cast<std::uint8_t>(rgb >> 8),
                                  static_cast<std::uint8_t>(rgb)};
         });
         capture = screen.capture_monitors();
@@ -410,14 +411,17 @@ TEST_F(WindowHostTest, TheFrozenPictureOfAScreenCaptureShowsEachPixelInItsPlace)
     ASSERT_TRUE(capture.ok());
     ASSERT_EQ(capture.value().buffers.size(), 1u);
     auto pixels = std::make_shared<const CaptureBuffer>(std::move(capture.value().buffers[0]));
-    ASSERT_TRUE(attached_place_of(pixels->bytes.data(), pixels->bytes.size())) << "not drawn from shared memory";
+    ASSERT_TRUE(attached_place_of(pixels->bytes.data(), pixels->bytes.size()))
+        << "not drawn from shared memory";
     ASSERT_TRUE(wait_until([&] { return screen_pixel(960, 540) == desktop; }));
 
     host_.show_frozen("overlay-0", monitor, pixels);
 
-    const std::pair<int, int> points[] = {{0, 0}, {959, 539}, {960, 0}, {1919, 539}, {0, 540}, {959, 1079}, {960, 540}, {1919, 1079}};
+    const std::pair<int, int> points[] = {{0, 0},   {959, 539},  {960, 0},   {1919, 539},
+                                          {0, 540}, {959, 1079}, {960, 540}, {1919, 1079}};
     for (const auto& [x, y] : points) {
-        EXPECT_TRUE(wait_until([&] { return same_colour(screen_pixel(x, y), dimmed(quadrant(x, y))); }))
+        const unsigned long expected = dimmed(quadrant(x, y));
+        EXPECT_TRUE(wait_until([&] { return same_colour(screen_pixel(x, y), expected); }))
             << x << "," << y << ": " << std::hex << screen_pixel(x, y);
     }
     host_.hide("overlay-0");

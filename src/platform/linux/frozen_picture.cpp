@@ -90,12 +90,14 @@ void FrozenPicture::show(int x, int y, std::shared_ptr<const CaptureBuffer> pixe
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (pixmap_ != None) {
         Display* xdisplay = GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_));
-        surface_ = cairo_xlib_surface_create(xdisplay, pixmap_, DefaultVisual(xdisplay, DefaultScreen(xdisplay)),
-                                             static_cast<int>(pixels_->width), static_cast<int>(pixels_->height));
+        Visual* visual = DefaultVisual(xdisplay, DefaultScreen(xdisplay));
+        surface_ =
+            cairo_xlib_surface_create(xdisplay, pixmap_, visual, static_cast<int>(pixels_->width),
+                                      static_cast<int>(pixels_->height));
     } else {
-        surface_ = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels_->bytes.data()),
-                                                       CAIRO_FORMAT_RGB24, static_cast<int>(pixels_->width),
-                                                       static_cast<int>(pixels_->height), stride);
+        surface_ = cairo_image_surface_create_for_data(
+            const_cast<std::uint8_t*>(pixels_->bytes.data()), CAIRO_FORMAT_RGB24,
+            static_cast<int>(pixels_->width), static_cast<int>(pixels_->height), stride);
     }
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
     cairo_surface_set_device_scale(surface_, scale, scale);
@@ -119,7 +121,8 @@ void FrozenPicture::hide() {
     gtk_widget_hide(window_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
     surface_ = nullptr;
-    if (pixmap_ != None) XFreePixmap(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_)), pixmap_);
+    if (pixmap_ != None)
+        XFreePixmap(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_)), pixmap_);
     pixmap_ = None;
     pixels_.reset();
 }

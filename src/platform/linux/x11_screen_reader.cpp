@@ -86,7 +86,8 @@ X11ScreenReader::SharedRead X11ScreenReader::read_shared(const MonitorRect& rect
                                    rect.y, AllPlanes);
     const bool ok = read && trap.sync_and_take_error() == 0;
     const auto pixels = static_cast<std::size_t>(rect.width) * rect.height;
-    const bool rows_back_to_back = static_cast<std::size_t>(image->bytes_per_line) == rect.width * std::size_t{4};
+    const bool rows_back_to_back =
+        static_cast<std::size_t>(image->bytes_per_line) == rect.width * std::size_t{4};
     if (ok && is_bgrx(*image, colours_) && rows_back_to_back) {
         // The server wrote the capture format but for the fourth byte: the
         // capture keeps the segment.

@@ -115,9 +115,9 @@ void X11SharedSegments::drop_unused() {
     std::vector<std::unique_ptr<Segment>> unused;
     {
         std::lock_guard lock(mutex_);
-        auto kept = std::stable_partition(segments_.begin(), segments_.end(), [](const auto& segment) {
-            return segment->lent || segment->lent_since_drop;
-        });
+        auto kept = std::stable_partition(
+            segments_.begin(), segments_.end(),
+            [](const auto& segment) { return segment->lent || segment->lent_since_drop; });
         std::move(kept, segments_.end(), std::back_inserter(unused));
         segments_.erase(kept, segments_.end());
         for (const auto& segment : segments_) segment->lent_since_drop = segment->lent;
