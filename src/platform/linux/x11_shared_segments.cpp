@@ -77,8 +77,8 @@ X11SharedSegments::Lease X11SharedSegments::lease(std::size_t bytes) {
     std::shared_ptr<void> keeper(chosen, [self = shared_from_this()](Segment* segment) {
         self->give_back(segment);
     });
-    return {&chosen->info, reinterpret_cast<std::uint8_t*>(chosen->info.shmaddr), chosen->size,
-            std::move(keeper)};
+    auto* data = reinterpret_cast<std::uint8_t*>(chosen->info.shmaddr);
+    return {&chosen->info, data, std::move(keeper)};
 }
 
 std::unique_ptr<X11SharedSegments::Segment> X11SharedSegments::make_segment(std::size_t bytes) {

@@ -35,7 +35,6 @@ public:
     struct Lease {
         XShmSegmentInfo* segment = nullptr;  // null when no segment could be had
         std::uint8_t* data = nullptr;
-        std::size_t size = 0;
         std::shared_ptr<void> keeper;  // the segment goes back when the last copy is gone
     };
 
