@@ -27,6 +27,7 @@
 #include "platform/linux/sni_tray.hpp"
 #include "platform/linux/spng_decoder.hpp"
 #include "platform/linux/spng_encoder.hpp"
+#include "platform/linux/window_paint_buffers.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 
 namespace {
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     restart_with_large_blocks_in_huge_pages(argv);
     give_large_blocks_back_when_freed();
     keep_gl_out_of_program();
+    paint_windows_in_memory_buffers();
     std::unique_ptr<Program> program;
     SingleInstanceApp instance(
         [&](const std::vector<std::string>& arguments) {
