@@ -5,7 +5,7 @@ import { acceleratorFromKey, keyCaps, launchRowTitle, launchAfterToggle } from "
 import { readColor, readSize, loadPreferences, savePreferences, STROKE_RANGE, FONT_RANGE } from "../../ui/overlay/preferences.js";
 import { placeToolbar, popoverDirection, placeTextSizeBar } from "../../ui/overlay/toolbar-layout.js";
 import { pixelGrid } from "../../ui/overlay/pixelate.js";
-import { exportSize, moveSelection, resizeSelection, coordinateLabel, sizeLabel, isTooSmall, contains } from "../../ui/overlay/geometry.js";
+import { exportSize, moveSelection, resizeSelection, coordinateLabel, sizeLabel, isTooSmall, contains, dimPieceSizes } from "../../ui/overlay/geometry.js";
 import * as history from "../../ui/overlay/history.js";
 import { overlayKeyAction } from "../../ui/overlay/keys.js";
 import { startAnnotation, updateAnnotation, finishAnnotation } from "../../ui/overlay/annotations/registry.js";
@@ -168,6 +168,35 @@ test("resize by handle, flipping across the opposite edge", () => {
   ];
   for (const [handle, mx, my, px, py, expected] of cases) {
     assert.deepEqual(resizeSelection(handle, start, mx, my, px, py), expected, `${handle} to ${px},${py}`);
+  }
+});
+
+test("the dim pieces cover everything outside the selection exactly once", () => {
+  const W = 12, H = 8;
+  // Where each corner's piece lies on the screen, from its size.
+  const place = {
+    topLeft: ([w, h]) => [0, 0, w, h],
+    topRight: ([w, h]) => [W - w, 0, W, h],
+    bottomRight: ([w, h]) => [W - w, H - h, W, H],
+    bottomLeft: ([w, h]) => [0, H - h, w, H],
+  };
+  const selections = [
+    null,
+    { x: 3, y: 2, w: 5, h: 4 },
+    { x: 0, y: 0, w: 4, h: 3 },
+    { x: 7, y: 5, w: 5, h: 3 },
+    { x: 0, y: 3, w: 12, h: 2 },
+    { x: 0, y: 0, w: 12, h: 8 },
+    { x: 6, y: 4, w: 0, h: 0 },
+  ];
+  for (const sel of selections) {
+    const coverage = Array.from({ length: H }, () => new Array(W).fill(0));
+    for (const [corner, size] of Object.entries(dimPieceSizes(sel, W, H))) {
+      const [left, top, right, bottom] = place[corner](size);
+      for (let y = top; y < bottom; y++) for (let x = left; x < right; x++) coverage[y][x]++;
+    }
+    const expected = coverage.map((row, y) => row.map((_, x) => (sel && contains(sel, x + 0.5, y + 0.5) ? 0 : 1)));
+    assert.deepEqual(coverage, expected, JSON.stringify(sel));
   }
 });
 

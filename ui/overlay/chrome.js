@@ -1,20 +1,28 @@
 // The layers drawn over the frozen image: dim mask, crosshair, coordinate
 // label, hint, frame with handles and size label.
-import { HANDLES, normalize, coordinateLabel, sizeLabel } from "./geometry.js";
+import { HANDLES, normalize, coordinateLabel, sizeLabel, dimPieceSizes } from "./geometry.js";
 
-import { SVG_NS, el } from "../shared/dom.js";
+import { el } from "../shared/dom.js";
+
+const DIM_CORNERS = ["topLeft", "topRight", "bottomRight", "bottomLeft"];
 
 function setShown(node, shown) {
   node.hidden = !shown;
 }
 
 export function createChrome(onHandlePress) {
-  const dim = document.createElementNS(SVG_NS, "svg");
-  dim.classList.add("ov-dim");
-  const dimPath = document.createElementNS(SVG_NS, "path");
-  dimPath.setAttribute("fill", "rgba(20, 12, 4, 0.5)");
-  dimPath.setAttribute("fill-rule", "evenodd");
-  dim.append(dimPath);
+  // The dim mask is four pieces around the selection, each pinned to its own
+  // corner of the screen (a pinwheel: top, right, bottom, left), so a moving
+  // edge resizes pieces instead of reshaping one screen-sized path, which the
+  // view repainted whole at every pointer move.
+  const dim = el("div", "ov-dim");
+  const dimPieces = {};
+  for (const corner of DIM_CORNERS) {
+    dimPieces[corner] = el("div", "ov-dim-piece");
+    const pinned = el("div", `ov-dim-corner ov-dim-corner--${corner}`);
+    pinned.append(dimPieces[corner]);
+    dim.append(pinned);
+  }
 
   const hint = el("div", "ov-hint");
   hint.append(el("div", "ov-hint-text", "Arraste para selecionar uma área"), el("div", "ov-keycap", "Esc"), el("div", "ov-hint-text", "cancela"));
@@ -32,7 +40,7 @@ export function createChrome(onHandlePress) {
   frame.append(...handles);
 
   const els = {
-    dim, dimPath, hint, frame, handles,
+    dim, dimPieces, hint, frame, handles,
     crossV: el("div", "ov-cross-v"),
     crossH: el("div", "ov-cross-h"),
     coords: el("div", "ov-coords"),
@@ -45,9 +53,9 @@ export function createChrome(onHandlePress) {
 export function renderChrome(els, state, W, H, scale) {
   const sel = state.selection ? normalize(state.selection) : null;
 
-  let d = `M0 0H${W}V${H}H0Z`;
-  if (sel) d += `M${sel.x} ${sel.y}h${sel.w}v${sel.h}h${-sel.w}Z`;
-  els.dimPath.setAttribute("d", d);
+  for (const [corner, [width, height]] of Object.entries(dimPieceSizes(sel, W, H))) {
+    Object.assign(els.dimPieces[corner].style, { width: `${width}px`, height: `${height}px` });
+  }
 
   const idle = state.phase === "idle" && state.hasImage;
   for (const node of [els.crossV, els.crossH, els.coords, els.hint]) setShown(node, idle);

@@ -74,3 +74,18 @@ export function exportSize(selection, scale) {
     height: Math.max(1, roundHalfUp(h * scale)),
   };
 }
+
+// The size of each piece of the dim mask, measured from the screen corner it is
+// pinned to (top left, top right, bottom right, bottom left): together they
+// cover everything outside the selection exactly once, and the whole screen
+// when there is no selection.
+export function dimPieceSizes(sel, W, H) {
+  if (!sel) return { topLeft: [W, H], topRight: [0, 0], bottomRight: [0, 0], bottomLeft: [0, 0] };
+  const right = sel.x + sel.w, bottom = sel.y + sel.h;
+  return {
+    topLeft: [right, sel.y],
+    topRight: [W - right, bottom],
+    bottomRight: [W - sel.x, H - bottom],
+    bottomLeft: [sel.x, H - sel.y],
+  };
+}

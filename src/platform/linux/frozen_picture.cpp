@@ -13,7 +13,7 @@
 namespace quorvelle::linux_host {
 namespace {
 
-// The overlay page's dim mask (the ".ov-dim" path in ui/overlay/chrome.js), so
+// The overlay page's dim mask (the ".ov-dim" pieces in ui/overlay/chrome.js), so
 // the picture looks as the page will when it takes over.
 constexpr double kDimRed = 20 / 255.0;
 constexpr double kDimGreen = 12 / 255.0;
