@@ -1,10 +1,8 @@
 // The layers drawn over the frozen image: dim mask, crosshair, coordinate
 // label, hint, frame with handles and size label.
-import { HANDLES, normalize, coordinateLabel, sizeLabel, dimPieceSizes } from "./geometry.js";
+import { HANDLES, DIM_CORNERS, normalize, coordinateLabel, sizeLabel, dimPieceSizes } from "./geometry.js";
 
 import { el } from "../shared/dom.js";
-
-const DIM_CORNERS = ["topLeft", "topRight", "bottomRight", "bottomLeft"];
 
 function setShown(node, shown) {
   node.hidden = !shown;

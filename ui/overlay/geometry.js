@@ -75,10 +75,12 @@ export function exportSize(selection, scale) {
   };
 }
 
+// The screen corners the pieces of the dim mask are pinned to.
+export const DIM_CORNERS = ["topLeft", "topRight", "bottomRight", "bottomLeft"];
+
 // The size of each piece of the dim mask, measured from the screen corner it is
-// pinned to (top left, top right, bottom right, bottom left): together they
-// cover everything outside the selection exactly once, and the whole screen
-// when there is no selection.
+// pinned to: together they cover everything outside the selection exactly once,
+// and the whole screen when there is no selection.
 export function dimPieceSizes(sel, W, H) {
   if (!sel) return { topLeft: [W, H], topRight: [0, 0], bottomRight: [0, 0], bottomLeft: [0, 0] };
   const right = sel.x + sel.w, bottom = sel.y + sel.h;
