@@ -21,16 +21,27 @@ class CaptureCycle(d.AppTestCase):
             self.app.end_cycle_with("Escape")
         d.xdotool("mousemove", 1800, 1000)
 
-    def capture(self, held=False):
-        """Opens a cycle with the shortcut; a held shortcut stays down until the
-        overlay shows."""
-        if held:
-            d.xdotool("keydown", "Print")
-        else:
-            d.key("Print")
-        overlay = self.app.wait_overlays()[0]
-        if held:
+    def capture(self):
+        """Opens a cycle with the shortcut."""
+        d.key("Print")
+        return self.wait_painted_overlay()
+
+    def capture_held_then_press(self, *keys):
+        """Opens a cycle with the shortcut held down until the overlay shows,
+        and presses the keys right after its release. The program is stopped
+        across the release and the keys: they reach the X server before the
+        program has seen the release, as on a busy machine."""
+        d.xdotool("keydown", "Print")
+        self.wait_painted_overlay()
+        self.app.proc.send_signal(signal.SIGSTOP)
+        try:
             d.xdotool("keyup", "Print")
+            d.key(*keys)
+        finally:
+            self.app.proc.send_signal(signal.SIGCONT)
+
+    def wait_painted_overlay(self):
+        overlay = self.app.wait_overlays()[0]
         d.wait_for(lambda: d.shows_dimmed_pattern(100, 900, 20, 20), timeout=5, what="the overlay painted")
         return overlay
 
@@ -114,13 +125,23 @@ class CaptureCycle(d.AppTestCase):
                 self.app.end_cycle_with(round_keys)
 
     def test_a_shortcut_held_until_the_overlay_shows_leaves_the_keys_working(self):
-        # The shortcut's own key grab lasts until its key is released, so the
-        # overlay cannot take the keyboard while the key is still down; and the
-        # next held press must open the next cycle.
+        # The shortcut's own key grab lasts until its key is released; the
+        # overlay must hold the keyboard before that, or a key typed right
+        # after the release reaches no window. And the next held press must
+        # open the next cycle.
         for cycle in range(2):
             with self.subTest(cycle=cycle):
-                self.capture(held=True)
-                self.app.end_cycle_with("Escape")
+                self.capture_held_then_press("Escape")
+                self.app.wait_no_overlay(timeout=5)
+
+    def test_a_cycle_ended_while_its_shortcut_is_still_down_lets_the_next_press_open_one(self):
+        # The key's release then lands in whatever window has the keyboard.
+        d.xdotool("keydown", "Print")
+        self.app.wait_overlays()
+        self.app.end_cycle_with("Escape")
+        d.xdotool("keyup", "Print")
+        self.capture()
+        self.app.end_cycle_with("Escape")
 
     def test_the_next_capture_after_a_cancel_freezes_the_new_desktop(self):
         self.capture()

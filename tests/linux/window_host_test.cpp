@@ -434,8 +434,10 @@ WebKitWebView* show_recording_overlay(GtkWindowHost& host, const std::string& la
     EXPECT_TRUE(host.create_overlay(label));
     WebKitWebView* page = host.web_view(label);
     EXPECT_TRUE(wait_for_page(page, "quorvelle://app/overlay/overlay.html"));
+    // Not the capture key: held down in a test, it repeats into the page.
     EXPECT_TRUE(run_in_page(page, "window.__keys = [];"
-                                  "addEventListener('keydown', e => window.__keys.push(e.key), true);"
+                                  "addEventListener('keydown', e => e.key === 'PrintScreen' ||"
+                                  " window.__keys.push(e.key), true);"
                                   "return null;"));
     host.move(label, rect.x, rect.y);
     host.resize(label, rect.width, rect.height);
@@ -480,23 +482,27 @@ TEST_F(WindowHostTest, TheKeyboardFollowsThePointerToAnotherOverlay) {
     EXPECT_FALSE(gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")));
 }
 
-TEST_F(WindowHostTest, AnOverlayShownWhileTheShortcutKeyIsDownGetsTheKeyboardAtItsRelease) {
+TEST_F(WindowHostTest, AnOverlayShownWhileTheShortcutKeyIsDownTakesTheKeyboardAtOnce) {
     // The capture shortcut's key grab holds the keyboard from the key's press
-    // to its release, and the overlay shows in between.
+    // to its release, and the overlay shows in between. A key typed right after
+    // the release must reach the page even when it comes before the program has
+    // seen the release.
     X11ShortcutService shortcuts;
-    bool pressed = false;
-    shortcuts.set_handler([&](const Shortcut&, KeyState state) { pressed |= state == KeyState::Pressed; });
+    std::vector<KeyState> delivered;
+    shortcuts.set_handler([&](const Shortcut&, KeyState state) { delivered.push_back(state); });
     ASSERT_TRUE(shortcuts.register_shortcut({0, "PrintScreen"}));
     ASSERT_TRUE(run_beside_loop("xdotool keydown Print"));
-    ASSERT_TRUE(wait_until([&] { return pressed; }));
+    ASSERT_TRUE(wait_until([&] { return !delivered.empty(); }));
     WebKitWebView* page = show_recording_overlay(host_, "overlay-0", {0, 0, 1920, 1080});
     host_.focus("overlay-0");
-
-    ASSERT_TRUE(run_beside_loop("xdotool keyup Print"));
     ASSERT_TRUE(wait_until(
         [&] { return gtk_window_has_toplevel_focus(host_.gtk_window("overlay-0")); }));
-    ASSERT_TRUE(run_beside_loop("xdotool key Escape"));
+
+    ASSERT_TRUE(run_beside_loop("xdotool keyup Print key Escape"));
     keys_become(page, R"(["Escape"])");
+    // The release still ends the shortcut's hold.
+    ASSERT_TRUE(wait_until([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delivered, (std::vector<KeyState>{KeyState::Pressed, KeyState::Released}));
 }
 
 // A primary-button press as GDK delivers it to the web view at (x, y) of the page.

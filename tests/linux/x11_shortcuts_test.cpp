@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -54,6 +55,15 @@ public:
     }
     void ungrab(unsigned keycode, unsigned modifiers) {
         XUngrabKey(display_, keycode, modifiers, DefaultRootWindow(display_));
+        XSync(display_, False);
+    }
+    // Takes the whole keyboard, as a program's menu or screen lock does.
+    bool grab_keyboard() {
+        return XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync,
+                             GrabModeAsync, CurrentTime) == GrabSuccess;
+    }
+    void ungrab_keyboard() {
+        XUngrabKeyboard(display_, CurrentTime);
         XSync(display_, False);
     }
 
@@ -116,6 +126,9 @@ protected:
         return {{shortcut, KeyState::Pressed}, {shortcut, KeyState::Released}};
     }
 
+    void expect_a_release_elsewhere_to_end_the_hold(const std::function<void()>& take_keyboard,
+                                                    const std::function<void()>& give_back);
+
     std::unique_ptr<X11ShortcutService> service_;
     std::vector<Delivered> delivered_;
 };
@@ -164,36 +177,62 @@ TEST_F(X11Shortcuts, AHeldKeyGivesOnePressDespiteAutoRepeat) {
     EXPECT_EQ(delivered, press_and_release(kPrint));
 }
 
-TEST_F(X11Shortcuts, AReleaseInAnotherWindowOfTheProgramEndsTheHold) {
+// The shortcut's key is held while `take_keyboard` gives the keyboard to
+// another window, and released there; the hold must end all the same, or the
+// key's next press would be taken for its auto-repeat. `give_back` ends the
+// other window's grab.
+void X11Shortcuts::expect_a_release_elsewhere_to_end_the_hold(
+    const std::function<void()>& take_keyboard, const std::function<void()>& give_back) {
     ASSERT_TRUE(service_->register_shortcut(kPrint));
     const Delivered pressed{kPrint, KeyState::Pressed};
     xdotool("keydown Print");
     ASSERT_TRUE(run_until([&] { return std::ranges::find(delivered_, pressed) != delivered_.end(); }));
 
-    // One of the program's windows takes the keyboard while the key is down, as
-    // an overlay grabbing it through the core protocol does (GDK without
-    // XInput 2): the key's release then lands in that window.
+    take_keyboard();
+    xdotool("keyup Print");
+    const Delivered released{kPrint, KeyState::Released};
+    EXPECT_TRUE(run_until([&] { return std::ranges::find(delivered_, released) != delivered_.end(); }));
+    give_back();
+    delivered_.clear();
+
+    xdotool("key Print");
+    EXPECT_EQ(settle(), press_and_release(kPrint));
+}
+
+TEST_F(X11Shortcuts, AReleaseInAnotherWindowOfTheProgramEndsTheHold) {
+    // The window grabs the keyboard through the core protocol, which takes the
+    // shortcut's key grab over (the client holds both).
     Display* display = gdk_x11_get_default_xdisplay();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0,
                                         CopyFromParent, InputOutput, CopyFromParent,
                                         CWOverrideRedirect, &attributes);
-    XMapWindow(display, window);
-    XSync(display, False);
-    ASSERT_EQ(XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime),
-              GrabSuccess);
-    xdotool("keyup Print");
-    const Delivered released{kPrint, KeyState::Released};
-    EXPECT_TRUE(run_until([&] { return std::ranges::find(delivered_, released) != delivered_.end(); }));
-    XUngrabKeyboard(display, CurrentTime);
-    XDestroyWindow(display, window);
-    XSync(display, False);
-    delivered_.clear();
+    expect_a_release_elsewhere_to_end_the_hold(
+        [&] {
+            XMapWindow(display, window);
+            XSync(display, False);
+            ASSERT_EQ(XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime),
+                      GrabSuccess);
+        },
+        [&] {
+            XUngrabKeyboard(display, CurrentTime);
+            XDestroyWindow(display, window);
+            XSync(display, False);
+        });
+}
 
-    // The next press is a press, not taken for the held key's auto-repeat.
-    xdotool("key Print");
-    EXPECT_EQ(settle(), press_and_release(kPrint));
+TEST_F(X11Shortcuts, AReleaseInAnotherProgramsWindowEndsTheHold) {
+    // The program ends the shortcut's key grab itself, as a shown overlay does,
+    // and another program takes the keyboard: the release reaches only it.
+    OtherClient other;
+    expect_a_release_elsewhere_to_end_the_hold(
+        [&] {
+            XUngrabKeyboard(gdk_x11_get_default_xdisplay(), CurrentTime);
+            XSync(gdk_x11_get_default_xdisplay(), False);
+            ASSERT_TRUE(other.grab_keyboard());
+        },
+        [&] { other.ungrab_keyboard(); });
 }
 
 TEST_F(X11Shortcuts, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBehind) {

@@ -5,7 +5,7 @@
 namespace quorvelle::linux_host {
 namespace {
 
-// How often a refused grab is tried again when no key release comes first.
+// How often a grab another program's grab refused is tried again.
 constexpr guint kRetryMilliseconds = 50;
 
 // Tells GTK (and so the web view) that the window gained or lost the focus; a
@@ -32,7 +32,7 @@ void OverlayKeyboard::give_to(GtkWidget* window) {
     if (owner_ == window || surface == nullptr || !gtk_widget_get_mapped(window)) return;
     if (owner_ != nullptr) release_from(owner_);
     owner_ = window;
-    if (!grab()) wait_for_keyboard();
+    if (!grab()) timer_ = g_timeout_add(kRetryMilliseconds, on_timer, this);
 }
 
 void OverlayKeyboard::release_from(GtkWidget* window) {
@@ -54,42 +54,36 @@ bool OverlayKeyboard::grab() {
     // it refuses the grab on a window it does not yet see as viewable.
     gdk_display_sync(display);
     GdkSeat* seat = gdk_display_get_default_seat(display);
-    const GdkGrabStatus status = gdk_seat_grab(seat, surface, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE,
-                                               nullptr, nullptr, nullptr, nullptr);
+    const auto grab_keyboard = [&] {
+        return gdk_seat_grab(seat, surface, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE, nullptr, nullptr,
+                             nullptr, nullptr);
+    };
+    GdkGrabStatus status = grab_keyboard();
+    if (status == GDK_GRAB_ALREADY_GRABBED) {
+        // A shortcut's key grab of this program, active while the key is down:
+        // the server lets no XInput 2 grab replace a core protocol one, even
+        // for the client holding both. Ending a core keyboard grab ends only
+        // this client's own.
+        XUngrabKeyboard(gdk_x11_display_get_xdisplay(display), CurrentTime);
+        status = grab_keyboard();
+    }
     if (status != GDK_GRAB_SUCCESS) return false;
     held_ = true;
     send_focus_change(owner_, true);
     return true;
 }
 
-void OverlayKeyboard::wait_for_keyboard() {
-    timer_ = g_timeout_add(kRetryMilliseconds, on_timer, this);
-    gdk_window_add_filter(nullptr, on_event, this);
-}
-
 void OverlayKeyboard::stop_waiting() {
     if (timer_ == 0) return;
     g_source_remove(timer_);
     timer_ = 0;
-    gdk_window_remove_filter(nullptr, on_event, this);
 }
 
 gboolean OverlayKeyboard::on_timer(gpointer self) {
     auto& keyboard = *static_cast<OverlayKeyboard*>(self);
     if (!keyboard.grab()) return G_SOURCE_CONTINUE;
-    // The source ends by returning; only the filter is left to remove.
     keyboard.timer_ = 0;
-    gdk_window_remove_filter(nullptr, on_event, self);
     return G_SOURCE_REMOVE;
-}
-
-GdkFilterReturn OverlayKeyboard::on_event(GdkXEvent* xevent, GdkEvent*, gpointer self) {
-    // By the time a key release reaches the program, the server has ended the
-    // grab that the key's press began.
-    if (static_cast<XEvent*>(xevent)->type != KeyRelease) return GDK_FILTER_CONTINUE;
-    auto& keyboard = *static_cast<OverlayKeyboard*>(self);
-    if (keyboard.grab()) keyboard.stop_waiting();
-    return GDK_FILTER_CONTINUE;
 }
 
 }  // namespace quorvelle::linux_host

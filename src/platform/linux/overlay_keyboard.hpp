@@ -7,10 +7,11 @@
 // The grab can be refused while another grab holds the keyboard. The usual one
 // is the program's own: the capture shortcut's key grab stays active until the
 // shortcut's key is released, and a user who keeps the key down until the
-// overlay shows would otherwise leave it without a keyboard. So a refused grab
-// is tried again at every key release the program sees (the shortcut's release
-// ends that grab) and on a short timer (for other programs' grabs), until it
-// succeeds or the overlay gives the keyboard up. Main loop only.
+// overlay shows would otherwise leave it without a keyboard until the program
+// has seen that release; keys typed in between would be lost. So the overlay
+// ends that grab and takes the keyboard at once. Another program's grab is
+// waited out: the grab is tried again on a short timer until it succeeds or
+// the overlay gives the keyboard up. Main loop only.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -35,10 +36,8 @@ public:
 
 private:
     bool grab();
-    void wait_for_keyboard();
     void stop_waiting();
     static gboolean on_timer(gpointer self);
-    static GdkFilterReturn on_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
 
     GtkWidget* owner_ = nullptr;
     bool held_ = false;

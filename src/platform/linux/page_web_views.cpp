@@ -62,9 +62,12 @@ GtkWidget* create_page_view(WebKitWebContext* context, bool transparent, WebKitW
         // took seconds to present the first frames.
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
         nullptr);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "settings", settings, "related-view", related,
-                                              nullptr));
+    // A related view takes its context from the view it is related to; naming
+    // the context as well is refused with a critical warning.
+    GtkWidget* view = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                                        related, "settings", settings, nullptr))
+                              : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                        context, "settings", settings, nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_pages), nullptr);
     if (g_getenv("QUORVELLE_DEVTOOLS") == nullptr)

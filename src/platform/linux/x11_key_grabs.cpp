@@ -1,6 +1,7 @@
 #include "platform/linux/x11_key_grabs.hpp"
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <algorithm>
 #include <array>
@@ -41,6 +42,7 @@ X11KeyGrabs::X11KeyGrabs(GdkDisplay* display)
       root_(DefaultRootWindow(display_)) {
     // A held key then repeats as presses alone, without a release in between.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    watch_all_key_releases();
     int opcode = 0, event_base = 0, error_base = 0;
     int major = XkbMajorVersion, minor = XkbMinorVersion;
     if (!XkbQueryExtension(display_, &opcode, &event_base, &error_base, &major, &minor)) return;
@@ -54,7 +56,24 @@ X11KeyGrabs::X11KeyGrabs(GdkDisplay* display)
 
 X11KeyGrabs::~X11KeyGrabs() {
     for (const Grab& grab : grabs_) ungrab_key(grab.keycode, grab.modifiers);
+    if (xinput_opcode_) {
+        XIEventMask none{XIAllMasterDevices, 0, nullptr};
+        XISelectEvents(display_, root_, &none, 1);
+    }
     XFlush(display_);
+}
+
+void X11KeyGrabs::watch_all_key_releases() {
+    int opcode = 0, event_base = 0, error_base = 0;
+    if (!XQueryExtension(display_, "XInputExtension", &opcode, &event_base, &error_base)) return;
+    xinput_opcode_ = opcode;
+    // Raw events go to every client that selects them on the root window, even
+    // while another client holds a grab. GDK selects its own root window
+    // events for all devices, a mask of its own that this one leaves alone.
+    unsigned char bits[XIMaskLen(XI_RawKeyRelease)] = {};
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISelectEvents(display_, root_, &mask, 1);
 }
 
 std::optional<unsigned> X11KeyGrabs::keycode_for(const Shortcut& shortcut) {
@@ -142,22 +161,36 @@ void X11KeyGrabs::ungrab_key(unsigned keycode, unsigned modifiers) {
     XFlush(display_);
 }
 
-std::optional<ShortcutEvent> X11KeyGrabs::translate(const XKeyEvent& event) {
-    auto down = std::ranges::find(keys_down_, event.keycode, &std::pair<unsigned, Shortcut>::first);
-
-    if (event.type == KeyRelease) {
-        if (down == keys_down_.end()) return std::nullopt;
-        ShortcutEvent released{down->second, KeyState::Released};
-        keys_down_.erase(down);
-        return released;
-    }
-    if (event.type != KeyPress || event.window != root_) return std::nullopt;
-    const unsigned modifiers = event.state & kAllModifiers & ~kLockModifiers;
-    auto grab = find_grab(event.keycode, modifiers);
+std::optional<ShortcutEvent> X11KeyGrabs::translate(const XEvent& event) {
+    if (const auto keycode = released_keycode(event)) return release(*keycode);
+    if (event.type != KeyPress || event.xkey.window != root_) return std::nullopt;
+    const unsigned modifiers = event.xkey.state & kAllModifiers & ~kLockModifiers;
+    auto grab = find_grab(event.xkey.keycode, modifiers);
     if (grab == grabs_.end()) return std::nullopt;
-    if (down != keys_down_.end()) return std::nullopt;  // auto-repeat of a held key
-    keys_down_.emplace_back(event.keycode, grab->shortcut);
+    if (std::ranges::find(keys_down_, event.xkey.keycode, &KeyDown::first) != keys_down_.end())
+        return std::nullopt;  // auto-repeat of a held key
+    keys_down_.emplace_back(event.xkey.keycode, grab->shortcut);
     return ShortcutEvent{grab->shortcut, KeyState::Pressed};
+}
+
+std::optional<unsigned> X11KeyGrabs::released_keycode(const XEvent& event) const {
+    if (event.type == KeyRelease) return event.xkey.keycode;
+    // GDK has fetched a generic event's data before any filter runs.
+    const XGenericEventCookie& cookie = event.xcookie;
+    if (cookie.type != GenericEvent || !xinput_opcode_ || cookie.extension != *xinput_opcode_ ||
+        cookie.evtype != XI_RawKeyRelease || cookie.data == nullptr)
+        return std::nullopt;
+    return static_cast<const XIRawEvent*>(cookie.data)->detail;
+}
+
+std::optional<ShortcutEvent> X11KeyGrabs::release(unsigned keycode) {
+    // A release the grab delivers also comes as a raw event: the second finds
+    // the key up already.
+    auto down = std::ranges::find(keys_down_, keycode, &KeyDown::first);
+    if (down == keys_down_.end()) return std::nullopt;
+    ShortcutEvent released{down->second, KeyState::Released};
+    keys_down_.erase(down);
+    return released;
 }
 
 }  // namespace quorvelle::linux_host

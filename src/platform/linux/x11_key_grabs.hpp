@@ -42,13 +42,15 @@ public:
     // A grab whose new key another client holds stays where it was.
     void follow_layout();
 
-    // The shortcut event a key event means, if any: on the root window, the
+    // The shortcut event an X event means, if any: on the root window, the
     // first press of a grabbed combination (a press of a key already down is the
     // key's auto-repeat and means nothing); anywhere, the release of a key
-    // pressed so. A release that lands in another window (one that took the
-    // keyboard while the key was down) still ends the hold, or the key's next
-    // press would be taken for auto-repeat.
-    std::optional<ShortcutEvent> translate(const XKeyEvent& event);
+    // pressed so. The release counts wherever it lands, also in another
+    // program's window (one that took the keyboard while the key was down): the
+    // server reports every release to the root window as a raw XInput 2 event,
+    // whatever grab is active. Missing it would leave the key down here, and its
+    // next press would be taken for auto-repeat.
+    std::optional<ShortcutEvent> translate(const XEvent& event);
 
 private:
     struct Grab {
@@ -61,14 +63,20 @@ private:
     void ungrab_key(unsigned keycode, unsigned modifiers);
     std::optional<unsigned> keycode_for(const Shortcut& shortcut);
     std::vector<Grab>::iterator find_grab(unsigned keycode, unsigned modifiers);
+    // Asks the server for every key release as a raw XInput 2 event.
+    void watch_all_key_releases();
+    std::optional<unsigned> released_keycode(const XEvent& event) const;
+    std::optional<ShortcutEvent> release(unsigned keycode);
 
     GdkDisplay* gdk_display_;
     Display* display_;
     Window root_;
     std::optional<int> xkb_event_type_;  // none without the XKB extension
+    std::optional<int> xinput_opcode_;   // none without the XInput extension
     std::vector<Grab> grabs_;
     // Keys whose press was reported and whose release is awaited.
-    std::vector<std::pair<unsigned, Shortcut>> keys_down_;
+    using KeyDown = std::pair<unsigned, Shortcut>;
+    std::vector<KeyDown> keys_down_;
 };
 
 }  // namespace quorvelle::linux_host

@@ -50,14 +50,11 @@ bool X11ShortcutService::deliver(void* xevent) {
         grabs_->follow_layout();
         return false;
     }
-    if (event->type != KeyPress && event->type != KeyRelease) return false;
-    auto shortcut_event = grabs_->translate(event->xkey);
+    auto shortcut_event = grabs_->translate(*event);
     if (!shortcut_event) return false;
     if (handler_) handler_(shortcut_event->shortcut, shortcut_event->state);
-    // Only a shortcut's press is taken from GDK. A release goes on: the end of
-    // the shortcut key's grab is what an overlay waiting for the keyboard
-    // watches for, and a release in one of the program's windows is that
-    // window's.
+    // Only a shortcut's press is taken from GDK: a release in one of the
+    // program's windows is that window's too.
     return shortcut_event->state == KeyState::Pressed;
 }
 
