@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -233,6 +234,30 @@ TEST_F(X11Shortcuts, AReleaseInAnotherProgramsWindowEndsTheHold) {
             ASSERT_TRUE(other.grab_keyboard());
         },
         [&] { other.ungrab_keyboard(); });
+}
+
+// Whether this connection asks for key releases typed anywhere.
+bool follows_key_releases() {
+    Display* display = gdk_x11_get_default_xdisplay();
+    int count = 0;
+    XIEventMask* masks = XIGetSelectedEvents(display, DefaultRootWindow(display), &count);
+    bool follows = false;
+    for (int i = 0; i < count; ++i)
+        follows |= masks[i].mask_len > 0 && XIMaskIsSet(masks[i].mask, XI_RawKeyRelease);
+    XFree(masks);
+    return follows;
+}
+
+TEST_F(X11Shortcuts, KeysTypedElsewhereAreFollowedOnlyWhileAShortcutKeyIsDown) {
+    ASSERT_TRUE(service_->register_shortcut(kPrint));
+    EXPECT_FALSE(follows_key_releases());
+    const Delivered pressed{kPrint, KeyState::Pressed};
+    xdotool("keydown Print");
+    ASSERT_TRUE(run_until([&] { return std::ranges::find(delivered_, pressed) != delivered_.end(); }));
+    EXPECT_TRUE(follows_key_releases());
+    xdotool("keyup Print");
+    settle();
+    EXPECT_FALSE(follows_key_releases());
 }
 
 TEST_F(X11Shortcuts, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBehind) {

@@ -42,8 +42,9 @@ X11KeyGrabs::X11KeyGrabs(GdkDisplay* display)
       root_(DefaultRootWindow(display_)) {
     // A held key then repeats as presses alone, without a release in between.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
-    watch_all_key_releases();
     int opcode = 0, event_base = 0, error_base = 0;
+    if (XQueryExtension(display_, "XInputExtension", &opcode, &event_base, &error_base))
+        xinput_opcode_ = opcode;
     int major = XkbMajorVersion, minor = XkbMinorVersion;
     if (!XkbQueryExtension(display_, &opcode, &event_base, &error_base, &major, &minor)) return;
     xkb_event_type_ = event_base;
@@ -56,23 +57,18 @@ X11KeyGrabs::X11KeyGrabs(GdkDisplay* display)
 
 X11KeyGrabs::~X11KeyGrabs() {
     for (const Grab& grab : grabs_) ungrab_key(grab.keycode, grab.modifiers);
-    if (xinput_opcode_) {
-        XIEventMask none{XIAllMasterDevices, 0, nullptr};
-        XISelectEvents(display_, root_, &none, 1);
-    }
+    if (!keys_down_.empty()) watch_key_releases(false);
     XFlush(display_);
 }
 
-void X11KeyGrabs::watch_all_key_releases() {
-    int opcode = 0, event_base = 0, error_base = 0;
-    if (!XQueryExtension(display_, "XInputExtension", &opcode, &event_base, &error_base)) return;
-    xinput_opcode_ = opcode;
+void X11KeyGrabs::watch_key_releases(bool watch) {
+    if (!xinput_opcode_) return;
     // Raw events go to every client that selects them on the root window, even
     // while another client holds a grab. GDK selects its own root window
     // events for all devices, a mask of its own that this one leaves alone.
     unsigned char bits[XIMaskLen(XI_RawKeyRelease)] = {};
-    XISetMask(bits, XI_RawKeyRelease);
-    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    if (watch) XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, watch ? static_cast<int>(sizeof bits) : 0, bits};
     XISelectEvents(display_, root_, &mask, 1);
 }
 
@@ -170,6 +166,9 @@ std::optional<ShortcutEvent> X11KeyGrabs::translate(const XEvent& event) {
     if (std::ranges::find(keys_down_, event.xkey.keycode, &KeyDown::first) != keys_down_.end())
         return std::nullopt;  // auto-repeat of a held key
     keys_down_.emplace_back(event.xkey.keycode, grab->shortcut);
+    // Before the program can end the key's grab (a shown overlay does), so
+    // that the release cannot go unseen.
+    if (keys_down_.size() == 1) watch_key_releases(true);
     return ShortcutEvent{grab->shortcut, KeyState::Pressed};
 }
 
@@ -190,6 +189,7 @@ std::optional<ShortcutEvent> X11KeyGrabs::release(unsigned keycode) {
     if (down == keys_down_.end()) return std::nullopt;
     ShortcutEvent released{down->second, KeyState::Released};
     keys_down_.erase(down);
+    if (keys_down_.empty()) watch_key_releases(false);
     return released;
 }
 

@@ -46,10 +46,11 @@ public:
     // first press of a grabbed combination (a press of a key already down is the
     // key's auto-repeat and means nothing); anywhere, the release of a key
     // pressed so. The release counts wherever it lands, also in another
-    // program's window (one that took the keyboard while the key was down): the
-    // server reports every release to the root window as a raw XInput 2 event,
-    // whatever grab is active. Missing it would leave the key down here, and its
-    // next press would be taken for auto-repeat.
+    // program's window (one that took the keyboard while the key was down):
+    // while a shortcut's key is down, the server reports every key release to
+    // the root window as a raw XInput 2 event, whatever grab is active. Missing
+    // it would leave the key down here, and its next press would be taken for
+    // auto-repeat.
     std::optional<ShortcutEvent> translate(const XEvent& event);
 
 private:
@@ -63,8 +64,9 @@ private:
     void ungrab_key(unsigned keycode, unsigned modifiers);
     std::optional<unsigned> keycode_for(const Shortcut& shortcut);
     std::vector<Grab>::iterator find_grab(unsigned keycode, unsigned modifiers);
-    // Asks the server for every key release as a raw XInput 2 event.
-    void watch_all_key_releases();
+    // Asks the server for every key release as a raw XInput 2 event, while
+    // a shortcut's key is down; or stops.
+    void watch_key_releases(bool watch);
     std::optional<unsigned> released_keycode(const XEvent& event) const;
     std::optional<ShortcutEvent> release(unsigned keycode);
 
