@@ -59,9 +59,9 @@ bool OverlayKeyboard::grab() {
                              nullptr, nullptr);
     };
     GdkGrabStatus status = grab_keyboard();
-    if (status == GDK_GRAB_ALREADY_GRABBED) {
+    if (status == GDK_GRAB_ALREADY_GRABBED && GDK_IS_X11_DISPLAY(display)) {
         // A shortcut's key grab of this program, active while the key is down:
-        // the server lets no XInput 2 grab replace a core protocol one, even
+        // the X server lets no XInput 2 grab replace a core protocol one, even
         // for the client holding both. Ending a core keyboard grab ends only
         // this client's own.
         XUngrabKeyboard(gdk_x11_display_get_xdisplay(display), CurrentTime);
