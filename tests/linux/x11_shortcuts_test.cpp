@@ -127,6 +127,13 @@ protected:
         return {{shortcut, KeyState::Pressed}, {shortcut, KeyState::Released}};
     }
 
+    // Presses Print and keeps it down; true once its press has been delivered.
+    bool hold_down_print() {
+        xdotool("keydown Print");
+        const Delivered pressed{kPrint, KeyState::Pressed};
+        return run_until([&] { return std::ranges::find(delivered_, pressed) != delivered_.end(); });
+    }
+
     void expect_a_release_elsewhere_to_end_the_hold(const std::function<void()>& take_keyboard,
                                                     const std::function<void()>& give_back);
 
@@ -185,9 +192,7 @@ TEST_F(X11Shortcuts, AHeldKeyGivesOnePressDespiteAutoRepeat) {
 void X11Shortcuts::expect_a_release_elsewhere_to_end_the_hold(
     const std::function<void()>& take_keyboard, const std::function<void()>& give_back) {
     ASSERT_TRUE(service_->register_shortcut(kPrint));
-    const Delivered pressed{kPrint, KeyState::Pressed};
-    xdotool("keydown Print");
-    ASSERT_TRUE(run_until([&] { return std::ranges::find(delivered_, pressed) != delivered_.end(); }));
+    ASSERT_TRUE(hold_down_print());
 
     take_keyboard();
     xdotool("keyup Print");
@@ -251,9 +256,7 @@ bool follows_key_releases() {
 TEST_F(X11Shortcuts, KeysTypedElsewhereAreFollowedOnlyWhileAShortcutKeyIsDown) {
     ASSERT_TRUE(service_->register_shortcut(kPrint));
     EXPECT_FALSE(follows_key_releases());
-    const Delivered pressed{kPrint, KeyState::Pressed};
-    xdotool("keydown Print");
-    ASSERT_TRUE(run_until([&] { return std::ranges::find(delivered_, pressed) != delivered_.end(); }));
+    ASSERT_TRUE(hold_down_print());
     EXPECT_TRUE(follows_key_releases());
     xdotool("keyup Print");
     settle();
